@@ -2,6 +2,7 @@
 
 #include "crypto_test_support.h"
 
+#include "crypto/csp_provider_wrappers.h"
 #include "crypto/platform/openssl_init.h"
 #include "crypto/platform/openssl_ptr.h"
 
@@ -153,4 +154,29 @@ TEST_F(EngineKeys, KeyWithoutPinSignsWithoutAndTakesAnyPin)
     signature.open(QIODevice::WriteOnly);
     EXPECT_EQ(engine->sign(&data, &signature).size(), 32);
     EXPECT_EQ(errorOf([&] { engine->setKeyPass(QStringLiteral("whatever")); }), QString());
+}
+
+TEST_F(EngineKeys, BindingPointsTheCertificateAtTheContainerThatHoldsItsKey)
+{
+    importContainer(QStringLiteral("other"), QStringLiteral("agent"));
+    importContainer(QStringLiteral("mine"), QStringLiteral("user"), false, QStringLiteral("1"));
+    const csp::ProviderHandle provider = cryptAcquireContext(csp::kProvGost2012, false, QStringLiteral("mine"), false, QString());
+    const csp::KeyHandle key = cryptoGetKey(provider.get(), false);
+    ASSERT_TRUE(key);
+    const csp::CertContextHandle unbound = cryptoGetKeyCert(key.get(), false, false, false);
+    csp::KeyProvInfo info;
+    EXPECT_FALSE(csp::certGetKeyProvInfo(unbound.get(), &info));
+    const csp::CertContextHandle bound = cryptoGetKeyCert(key.get(), false, false, true);
+    ASSERT_TRUE(csp::certGetKeyProvInfo(bound.get(), &info));
+    EXPECT_EQ(info.containerName, "mine");
+    EXPECT_EQ(info.keySpec, csp::kAtSignature);
+    EXPECT_EQ(info.providerType, csp::kProvGost2001);
+}
+
+TEST_F(EngineKeys, APinProtectedKeyIsNotStoredInTheClear)
+{
+    importContainer(QStringLiteral("locked"), QStringLiteral("user"), false, QStringLiteral("secret"));
+    const QByteArray stored = readAll(rootPath() + QStringLiteral("/containers/locked/signature.key"));
+    EXPECT_TRUE(stored.startsWith("-----BEGIN ENCRYPTED PRIVATE KEY-----"));
+    EXPECT_FALSE(stored.contains(TestPki::bytes(QStringLiteral("user.key.pem")).mid(28, 40)));
 }
