@@ -3,10 +3,12 @@
 #include "crypto_test_support.h"
 
 #include "crypto/csp_provider_wrappers.h"
+#include "crypto/platform/key_container.h"
 #include "crypto/platform/openssl_init.h"
 #include "crypto/platform/openssl_ptr.h"
 
 #include <QBuffer>
+#include <QTemporaryDir>
 
 #include <openssl/pem.h>
 
@@ -180,4 +182,27 @@ TEST_F(EngineKeys, APinProtectedKeyIsNotStoredInTheClear)
     const QByteArray stored = readAll(rootPath() + QStringLiteral("/containers/locked/signature.key"));
     EXPECT_TRUE(stored.startsWith("-----BEGIN ENCRYPTED PRIVATE KEY-----"));
     EXPECT_FALSE(stored.contains(TestPki::bytes(QStringLiteral("user.key.pem")).mid(28, 40)));
+}
+
+TEST_F(EngineKeys, MachineKeySetIsASeparateSetOfContainers)
+{
+    QTemporaryDir machine;
+    const QByteArray previous = qgetenv("NXCSP_MACHINE_ROOT");
+    qputenv("NXCSP_MACHINE_ROOT", machine.path().toUtf8());
+    const QByteArray key = TestPki::bytes(QStringLiteral("user.key.pem"));
+    const QByteArray certificate = TestPki::bytes(QStringLiteral("user.cer"));
+    ASSERT_TRUE(csp::importContainerKey("machine key", true, csp::kAtSignature, key.toStdString(),
+        std::vector<uint8_t>(certificate.begin(), certificate.end()), std::string()));
+    importContainer(QStringLiteral("user key"), QStringLiteral("user"));
+    addStandardStores();
+
+    CryptoProCSPEngine user;
+    EXPECT_EQ(user.getKeys(KeyStorageType::HD), QStringList{QStringLiteral("user key")});
+    const auto machineEngine = engineFor(QStringLiteral("machine key"), {{QStringLiteral("usingMachineKeyset"), true}});
+    EXPECT_EQ(machineEngine->getKeys(KeyStorageType::HD), QStringList{QStringLiteral("machine key")});
+    EXPECT_TRUE(machineEngine->getKeyCertificate()->subjectName().contains(QStringLiteral("Иванов")));
+    if (previous.isNull())
+        qunsetenv("NXCSP_MACHINE_ROOT");
+    else
+        qputenv("NXCSP_MACHINE_ROOT", previous);
 }
