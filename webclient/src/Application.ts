@@ -8,6 +8,8 @@
  * @asset(qx/icon/Tango/16/actions/edit-undo.png)
  * @asset(qx/icon/Tango/16/actions/dialog-ok.png)
  * @asset(qx/icon/Tango/16/actions/document-open.png)
+ * @asset(qx/icon/Tango/16/actions/go-down.png)
+ * @asset(qx/icon/Tango/16/actions/go-up.png)
  * @asset(qx/icon/Tango/22/actions/view-refresh.png)
  * @asset(qx/icon/Tango/22/actions/edit-clear.png)
  * @asset(qx/icon/Tango/32/status/dialog-password.png)

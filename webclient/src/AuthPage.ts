@@ -13,6 +13,7 @@ namespace vpp {
     private readonly issuer = new qx.ui.basic.Label();
     private readonly validity = new qx.ui.basic.Label();
     private readonly password = new qx.ui.form.PasswordField();
+    private readonly passwordProblem = new qx.ui.basic.Label("Введите пароль ключа.");
     private readonly submit = new qx.ui.form.Button("Продолжить", "icon/16/actions/dialog-ok.png");
 
     constructor(private readonly api: RestClient, openSettings: () => void) {
@@ -49,6 +50,10 @@ namespace vpp {
       this.submit.addListener("execute", () => this.unlock());
       entry.add(this.submit);
       box.add(entry);
+      this.passwordProblem.set({ textColor: "invalid" });
+      this.passwordProblem.exclude();
+      this.password.addListener("input", () => this.passwordProblem.exclude());
+      box.add(this.passwordProblem);
 
       const settings = new qx.ui.form.Button("Настройки", "icon/16/categories/system.png");
       settings.addListener("execute", openSettings);
@@ -61,6 +66,7 @@ namespace vpp {
 
     load(): Promise<void> {
       this.password.setValue("");
+      this.passwordProblem.exclude();
       this.showCertificate(null);
       return this.chosenKey().then((keyName) => {
         if (!keyName) {
@@ -88,15 +94,24 @@ namespace vpp {
       });
     }
 
+    /** Names as a person reads them; the whole X.500 name is the tooltip. */
     private showCertificate(certificate: Certificate | null): void {
-      const text = (value: string) => qx.bom.String.escape(value);
-      this.owner.setValue(certificate ? text(certificate.subjectName) : "");
-      this.issuer.setValue(certificate ? text(certificate.issuerName) : "");
+      const show = (label: qx.ui.basic.Label, text: string, whole: string) => {
+        label.setValue(qx.bom.String.escape(text));
+        label.setToolTipText(qx.bom.String.escape(whole));
+      };
+      show(this.owner, certificate ? CertificateText.owner(certificate.subjectName) : "", certificate ? certificate.subjectName : "");
+      show(this.issuer, certificate ? CertificateText.commonName(certificate.issuerName) : "", certificate ? certificate.issuerName : "");
       this.validity.setValue(certificate ? CertificateText.validity(certificate) : "");
     }
 
     private unlock(): void {
       if (!this.submit.getEnabled()) {
+        return;
+      }
+      if (!this.password.getValue()) {
+        this.passwordProblem.show();
+        this.password.focus();
         return;
       }
       ProgressDialog.during("Проверка пароля…", this.api.postText("crypto/setkp", this.password.getValue() || ""))

@@ -59,14 +59,14 @@ namespace vpp {
     }
 
     private showFields(certificate: Certificate): void {
+      this.values[0].setValue(CertificateText.nameWithWhole(CertificateText.owner(certificate.subjectName), certificate.subjectName));
+      this.values[1].setValue(CertificateText.nameWithWhole(CertificateText.commonName(certificate.issuerName), certificate.issuerName));
       [
-        certificate.subjectName,
-        certificate.issuerName,
-        CertificateText.date(certificate.validFrom),
-        CertificateText.date(certificate.validTo),
+        DateText.day(certificate.validFrom),
+        DateText.day(certificate.validTo),
         certificate.serialNumber,
         certificate.serialNumberHex
-      ].forEach((text, index) => this.values[index].setValue(qx.bom.String.escape(text)));
+      ].forEach((text, index) => this.values[index + 2].setValue(qx.bom.String.escape(text)));
     }
   }
 }

@@ -8,10 +8,11 @@ namespace vpp {
     private readonly trustedStore = new qx.ui.form.RadioButton("Доверенные сертификаты");
     private readonly caStore = new qx.ui.form.RadioButton("Сертификаты удостоверяющих центров");
     private readonly progress = new qx.ui.indicator.ProgressBar(0, 100);
-    private readonly preview = new qx.ui.container.Composite(new qx.ui.layout.Grid(10, 6));
-    private readonly previewValues: qx.ui.basic.Label[] = [];
+    private readonly preview = new qx.ui.container.Composite(new qx.ui.layout.VBox(10));
+    private readonly previewScroll = new qx.ui.container.Scroll(this.preview);
     private readonly addButton = new qx.ui.form.Button("Добавить", "resource/icon/16/actions/add.png");
     private fileId: string | null = null;
+    private leafStored = false;
 
     constructor(private readonly api: RestClient, toCaStore: boolean, private readonly onAdded: () => void) {
       this.window.set({ modal: true, showMinimize: false, showMaximize: false, width: 560 });
@@ -36,15 +37,9 @@ namespace vpp {
       this.progress.exclude();
       this.window.add(this.progress);
 
-      ["Владелец:", "Издатель:", "Действителен:", "Серийный номер:"].forEach((caption, row) => {
-        this.preview.add(new qx.ui.basic.Label(caption).set({ font: "bold" }), { row, column: 0 });
-        const value = new qx.ui.basic.Label().set({ rich: true, wrap: true, selectable: true });
-        this.previewValues.push(value);
-        this.preview.add(value, { row, column: 1 });
-      });
-      (this.preview.getLayout() as qx.ui.layout.Grid).setColumnFlex(1, 1);
-      this.preview.exclude();
-      this.window.add(this.preview);
+      this.previewScroll.set({ maxHeight: 360 });
+      this.previewScroll.exclude();
+      this.window.add(this.previewScroll, { flex: 1 });
 
       this.addButton.setEnabled(false);
       this.addButton.addListener("execute", () => this.add());
@@ -69,7 +64,7 @@ namespace vpp {
     private upload(file: File): void {
       this.discardFile();
       this.addButton.setEnabled(false);
-      this.preview.exclude();
+      this.previewScroll.exclude();
       this.progress.setValue(0);
       this.progress.show();
       CertificateFile.toPkcs7(file)
@@ -77,7 +72,7 @@ namespace vpp {
           (fraction) => this.progress.setValue(Math.round(fraction * 100))))
         .then((id) => {
           this.fileId = id;
-          return this.api.postText<Certificate>("crypto/certificates/blob", id);
+          return this.api.postText<CertificateFileContent>("crypto/certificates/blob", id);
         })
         .then((certificate) => {
           if (certificate) {
@@ -89,14 +84,18 @@ namespace vpp {
         .then(() => this.progress.exclude());
     }
 
-    private showPreview(certificate: Certificate): void {
-      [
-        certificate.subjectName,
-        certificate.issuerName,
-        CertificateText.validity(certificate),
-        certificate.serialNumber
-      ].forEach((text, index) => this.previewValues[index].setValue(qx.bom.String.escape(text)));
-      this.preview.show();
+    /** Every certificate of the file, the leaf first as the proxy lists them. */
+    private showPreview(content: CertificateFileContent): void {
+      const certificates = content.certificates && content.certificates.length ? content.certificates : [content];
+      const leaf = certificates.find((c) => c.serialNumber === content.serialNumber && c.issuerName === content.issuerName);
+      this.leafStored = !!leaf && !!leaf.stored;
+      this.preview.removeAll().forEach((widget) => widget.destroy());
+      if (certificates.length > 1) {
+        this.preview.add(new qx.ui.basic.Label(`Сертификатов в файле: ${certificates.length}`).set({ font: "bold" }));
+      }
+      const now = new Date();
+      certificates.forEach((certificate) => this.preview.add(new CertificatePreview(certificate, now).widget));
+      this.previewScroll.show();
     }
 
     private add(): void {
@@ -105,7 +104,7 @@ namespace vpp {
         .then(() => {
           this.window.close();
           this.onAdded();
-          return MessageBox.information("Сертификат добавлен.");
+          return MessageBox.information(this.leafStored ? "Сертификат уже есть в хранилище." : "Сертификат добавлен.");
         })
         .catch((error) => MessageBox.failure("Не удалось добавить сертификат.", error));
     }

@@ -25,10 +25,10 @@ namespace vpp {
 
     show(certificates: Certificate[]): void {
       this.model.setData(certificates.map((c) => [
-        CertificateText.commonName(c.subjectName),
+        CertificateText.owner(c.subjectName),
         CertificateText.commonName(c.issuerName),
-        CertificateText.date(c.validFrom),
-        CertificateText.date(c.validTo),
+        DateText.day(c.validFrom),
+        DateText.day(c.validTo),
         c.serialNumber,
         c
       ]), false);

@@ -3,26 +3,35 @@ namespace vpp {
   export class CertificateText {
     /** The common name of a distinguished name, or the whole name when it has none. */
     static commonName(distinguishedName: string): string {
-      const match = /(?:^|[,;+]\s*)CN=("(?:[^"]|"")*"|[^,;+]*)/.exec(distinguishedName);
-      if (!match) {
-        return distinguishedName;
-      }
-      const value = match[1].trim();
-      return value.startsWith('"') ? value.slice(1, -1).replace(/""/g, '"') : value;
+      return new DistinguishedName(distinguishedName).commonName();
     }
 
-    /** An RFC 2822 date-time of the API as a Russian date; text that is no date stays as it is. */
-    static date(text: string): string {
-      const time = new Date(text);
-      if (isNaN(time.getTime())) {
-        return text;
-      }
-      const two = (n: number) => String(n).padStart(2, "0");
-      return `${two(time.getDate())}.${two(time.getMonth() + 1)}.${time.getFullYear()}`;
+    /** An owner as a person reads it: common name, then organisation. */
+    static owner(distinguishedName: string): string {
+      return new DistinguishedName(distinguishedName).person();
+    }
+
+    /** Markup of a name as read, with the whole X.500 name under it in grey. */
+    static nameWithWhole(readable: string, whole: string): string {
+      const escape = (text: string) => qx.bom.String.escape(text);
+      return readable === whole ? escape(whole) : `${escape(readable)}<br><span style="color:#777">${escape(whole)}</span>`;
     }
 
     static validity(certificate: Certificate): string {
-      return `с ${CertificateText.date(certificate.validFrom)} по ${CertificateText.date(certificate.validTo)}`;
+      return `с ${DateText.day(certificate.validFrom)} по ${DateText.day(certificate.validTo)}`;
+    }
+
+    /** Why a certificate cannot be used today, or null while it is valid. */
+    static validityProblem(certificate: Certificate, now: Date): string | null {
+      const from = new Date(certificate.validFrom);
+      const to = new Date(certificate.validTo);
+      if (!isNaN(to.getTime()) && now > to) {
+        return `Срок действия сертификата истёк ${DateText.day(certificate.validTo)}.`;
+      }
+      if (!isNaN(from.getTime()) && now < from) {
+        return `Сертификат ещё не действует: срок начнётся ${DateText.day(certificate.validFrom)}.`;
+      }
+      return null;
     }
 
     /** Serial numbers are decimal texts longer than a double holds, so they compare as decimals. */

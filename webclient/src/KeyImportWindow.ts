@@ -5,16 +5,6 @@ namespace vpp {
    * PIN go only into the one request and are gone with the window.
    */
   export class KeyImportWindow {
-    /** The refusals of the proxy, by the code its answer names them with. */
-    private static readonly REFUSALS: { [code: string]: string } = {
-      "not-pkcs12": "Файл не является файлом PKCS#12 или повреждён.",
-      "wrong-password": "Неверный пароль файла.",
-      "no-key": "В файле нет закрытого ключа.",
-      "not-gost-key": "Ключ в файле не является ключом ГОСТ Р 34.10-2001 или ГОСТ Р 34.10-2012.",
-      "no-key-certificate": "В файле нет сертификата ключа.",
-      "container-exists": "Ключевой контейнер с таким именем уже есть. Укажите другое имя."
-    };
-
     private readonly window = new qx.ui.window.Window("Импорт ключа из файла PKCS#12", "icon/16/actions/document-open.png");
     private readonly password = new qx.ui.form.PasswordField();
     private readonly containerName = new qx.ui.form.TextField();
@@ -112,14 +102,10 @@ namespace vpp {
     }
 
     private refused(error: unknown): Promise<void> {
-      const refusal = error instanceof RestError && error.code ? KeyImportWindow.REFUSALS[error.code] : undefined;
-      if (!refusal) {
-        return MessageBox.failure("Не удалось импортировать ключ.", error);
-      }
       if (error instanceof RestError && error.code === "wrong-password") {
         this.password.setValue("");
       }
-      return MessageBox.error(`Не удалось импортировать ключ.\n${refusal}`);
+      return MessageBox.failure("Не удалось импортировать ключ.", error);
     }
   }
 }

@@ -3,13 +3,27 @@ namespace vpp {
 
   /** Modal message and question windows of the page. */
   export class MessageBox {
-    static error(text: string): Promise<void> {
-      return MessageBox.show("error", "Ошибка", text, ["ОК"]).then(() => undefined);
+    /** Open windows about a proxy that did not answer; they are moot once it answers again. */
+    private static readonly connectionErrors = new Set<qx.ui.window.Window>();
+
+    static error(text: string, details?: string): Promise<void> {
+      return MessageBox.show("error", "Ошибка", text, ["ОК"], details).then(() => undefined);
     }
 
-    /** A failed operation: what did not work, then the server's own message. */
+    /**
+     * A failed operation: one sentence of what happened and what to do, and what did not work
+     * with the server's own message under "Подробнее" for whoever helps the user.
+     */
     static failure(what: string, error: unknown): Promise<void> {
-      return MessageBox.error(`${what}\n${errorText(error)}`);
+      const advice = ErrorAdvice.of(error) || `${what} Повторите попытку; если ошибка повторится, передайте подробности администратору.`;
+      const connection = error instanceof RestError && error.status === 0;
+      return MessageBox.show("error", "Ошибка", advice, ["ОК"], `${what}\n${errorText(error)}`, connection)
+        .then(() => undefined);
+    }
+
+    /** Closes the error windows that only said the proxy could not be reached. */
+    static closeConnectionErrors(): void {
+      Array.from(MessageBox.connectionErrors).forEach((window) => window.close());
     }
 
     static information(text: string): Promise<void> {
@@ -22,7 +36,8 @@ namespace vpp {
     }
 
     /** Resolves with the index of the button pressed, or the last index when the window is closed. */
-    private static show(kind: MessageKind, caption: string, text: string, buttons: string[]): Promise<number> {
+    private static show(kind: MessageKind, caption: string, text: string, buttons: string[],
+      details?: string, aboutConnection = false): Promise<number> {
       return new Promise<number>((resolve) => {
         const window = new qx.ui.window.Window(caption, `resource/icon/16/dialog/${kind}.png`);
         window.set({ modal: true, showMinimize: false, showMaximize: false, allowMaximize: false, resizable: false });
@@ -33,7 +48,12 @@ namespace vpp {
         const message = new qx.ui.basic.Label(MessageBox.toHtml(text));
         message.set({ rich: true, wrap: true, maxWidth: 480, selectable: true });
         message.getContentElement().setAttribute("role", kind === "error" ? "alert" : "status");
-        body.add(message, { flex: 1 });
+        const texts = new qx.ui.container.Composite(new qx.ui.layout.VBox(8));
+        texts.add(message);
+        if (details) {
+          texts.add(MessageBox.detailsExpander(details));
+        }
+        body.add(texts, { flex: 1 });
         window.add(body);
 
         let answer = buttons.length - 1;
@@ -49,7 +69,11 @@ namespace vpp {
         });
         window.add(row);
 
+        if (aboutConnection) {
+          MessageBox.connectionErrors.add(window);
+        }
         window.addListener("close", () => {
+          MessageBox.connectionErrors.delete(window);
           resolve(answer);
           window.destroy();
         });
@@ -57,6 +81,25 @@ namespace vpp {
         window.open();
         (row.getChildren()[0] as qx.ui.form.Button).focus();
       });
+    }
+
+    /** The technical text stays hidden until asked for, and then shows whole. */
+    private static detailsExpander(details: string): qx.ui.container.Composite {
+      const expander = new qx.ui.container.Composite(new qx.ui.layout.VBox(4));
+      const toggle = new qx.ui.form.ToggleButton("Подробнее", "icon/16/actions/go-down.png");
+      toggle.setAllowGrowX(false);
+      const text = new qx.ui.basic.Label(MessageBox.toHtml(details));
+      text.set({ rich: true, wrap: true, maxWidth: 480, selectable: true, textColor: "text-disabled" });
+      text.getContentElement().setAttribute("data-role", "details");
+      text.exclude();
+      toggle.addListener("changeValue", (e: qx.event.type.Data) => {
+        const open = e.getData() as boolean;
+        text.setVisibility(open ? "visible" : "excluded");
+        toggle.setIcon(open ? "icon/16/actions/go-up.png" : "icon/16/actions/go-down.png");
+      });
+      expander.add(toggle);
+      expander.add(text);
+      return expander;
     }
 
     private static toHtml(text: string): string {

@@ -1,8 +1,9 @@
 namespace vpp {
   /** Background processes of the proxy; the list refreshes by itself while any of them waits or runs. */
   export class ProcessesPage {
+    static readonly STATE_ERROR = 2;
     private static readonly POLL_MS = 1000;
-    private static readonly STATE_TEXTS = ["Ожидает", "Выполняется", "Ошибка", "Завершён"];
+    private static readonly PROCESS_COLUMN = 5;
 
     readonly page: qx.ui.tabview.Page;
 
@@ -21,14 +22,21 @@ namespace vpp {
       refresh.addListener("execute", () => this.reload());
       const clear = new qx.ui.toolbar.Button("Очистить завершённые", "icon/22/actions/edit-clear.png");
       clear.addListener("execute", () => this.clearFinished());
+      const details = new qx.ui.toolbar.Button("Подробности…", "resource/icon/16/actions/view.png");
+      details.addListener("execute", () => this.showDetails());
       toolbar.add(refresh);
       toolbar.add(clear);
+      toolbar.add(details);
       this.page.add(toolbar);
 
-      this.model.setColumns(["Описание", "Этап", "Состояние", "Ошибка"], ["desc", "stage", "state", "error"]);
+      this.model.setColumns(["Операция", "Начало", "Этап", "Состояние", "Ошибка", ""],
+        ["desc", "started", "stage", "state", "error", "process"]);
       this.table = new qx.ui.table.Table(this.model);
       this.table.set({ statusBarVisible: false, columnVisibilityButtonVisible: false });
-      [320, 220, 110, 300].forEach((width, column) => this.table.setColumnWidth(column, width));
+      this.table.getSelectionModel().setSelectionMode(qx.ui.table.selection.Model.SINGLE_SELECTION);
+      (this.table.getTableColumnModel() as qx.ui.table.columnmodel.Basic).setColumnVisible(ProcessesPage.PROCESS_COLUMN, false);
+      [260, 150, 220, 100, 300].forEach((width, column) => this.table.setColumnWidth(column, width));
+      this.table.addListener("cellDbltap", () => this.showDetails());
       this.page.add(this.table, { flex: 1 });
       this.page.add(this.summary);
     }
@@ -38,10 +46,12 @@ namespace vpp {
       this.poll = undefined;
       return this.api.getJson<ProcessInfo[]>("processes").then((processes) => {
         this.model.setData(processes.map((p) => [
-          p.desc,
-          p.stage,
-          ProcessesPage.STATE_TEXTS[p.state] || String(p.state),
-          p.state === 2 ? p.errorMsg || "" : ""
+          ProcessTexts.description(p),
+          ProcessTexts.started(p),
+          ProcessTexts.stage(p.stage),
+          ProcessTexts.state(p.state),
+          p.state === ProcessesPage.STATE_ERROR ? ErrorAdvice.ofMessage(p.errorMsg || "") || p.errorMsg || "" : "",
+          p
         ]));
         const active = processes.filter((p) => p.state === 0 || p.state === 1).length;
         this.summary.setValue(processes.length === 0
@@ -55,6 +65,17 @@ namespace vpp {
 
     reload(): void {
       this.load().catch((error) => MessageBox.failure("Не удалось получить список фоновых операций.", error));
+    }
+
+    /** The error in full, which the table's column cuts off. */
+    private showDetails(): void {
+      const ranges = this.table.getSelectionModel().getSelectedRanges();
+      const row = ranges.length ? (this.model.getRowData(ranges[0].minIndex) as unknown[]) : null;
+      if (!row) {
+        MessageBox.information("Выберите операцию в списке.");
+        return;
+      }
+      new ProcessDetailsWindow(row[ProcessesPage.PROCESS_COLUMN] as ProcessInfo).open();
     }
 
     private clearFinished(): void {

@@ -102,22 +102,23 @@ namespace vpp {
     private static errorOf(status: number, statusText: string, body: string): RestError {
       const described = RestClient.describedError(body);
       if (described) {
-        return new RestError(described.message, status, described.error);
+        return new RestError(described.message, status, described.error, described.field);
       }
       const message = body.trim() || statusText.trim() || `Ошибка HTTP ${status}`;
       return new RestError(message, status);
     }
 
     /** An error answer that names what went wrong as well as saying it. */
-    private static describedError(body: string): { error: string; message: string } | null {
+    private static describedError(body: string): { error: string; message: string; field?: string } | null {
       if (!body.trim().startsWith("{")) {
         return null;
       }
       try {
-        const parsed = JSON.parse(body) as { error?: unknown; message?: unknown };
-        return typeof parsed.error === "string" && typeof parsed.message === "string"
-          ? { error: parsed.error, message: parsed.message }
-          : null;
+        const parsed = JSON.parse(body) as { error?: unknown; message?: unknown; field?: unknown };
+        if (typeof parsed.error !== "string" || typeof parsed.message !== "string") {
+          return null;
+        }
+        return { error: parsed.error, message: parsed.message, field: typeof parsed.field === "string" ? parsed.field : undefined };
       } catch (e) {
         return null;
       }

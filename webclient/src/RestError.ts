@@ -5,12 +5,15 @@ namespace vpp {
     readonly status: number;
     /** What went wrong, for the answers that say it as {"error": ..., "message": ...}. */
     readonly code: string | undefined;
+    /** The setting a refused save names, for the answers that name one. */
+    readonly field: string | undefined;
 
-    constructor(message: string, status: number, code?: string) {
+    constructor(message: string, status: number, code?: string, field?: string) {
       super(message);
       this.name = "RestError";
       this.status = status;
       this.code = code;
+      this.field = field;
     }
   }
 }

@@ -8,6 +8,13 @@ namespace vpp {
     validFrom: string;
     validTo: string;
     issuerCertificate?: Certificate;
+    /** In the preview of a file: the certificate is in the trust store or the CA store already. */
+    stored?: boolean;
+  }
+
+  /** The answer of crypto/certificates/blob: the file's leaf, with every certificate of the file. */
+  export interface CertificateFileContent extends Certificate {
+    certificates?: Certificate[];
   }
 
   export interface CertificateLists {
@@ -36,6 +43,14 @@ namespace vpp {
   export interface SettingsAnswer {
     initial: boolean;
     settings: Settings;
+    keyUnlocked?: boolean;
+  }
+
+  /** The 400 answer to settings that the proxy would not store as sent. */
+  export interface SettingRefusal {
+    error: "invalid-setting";
+    field: string;
+    message: string;
   }
 
   export interface ProcessInfo {
@@ -45,5 +60,9 @@ namespace vpp {
     stage: string;
     errorMsg?: string;
     documentId: string;
+    /** ISO 8601 UTC time the process started. */
+    started?: string;
+    /** The document's number, once the proxy knows it. */
+    docNum?: string;
   }
 }

@@ -13,9 +13,16 @@ namespace vpp {
     private readonly keysProblem = new qx.ui.basic.Label();
     private readonly storageDir = new qx.ui.form.TextField();
     private readonly form = new qx.ui.form.Form();
+    private readonly problems = new qx.ui.basic.Label();
+    private readonly checks: Array<[qx.ui.form.TextField, (value: string) => string | null]> = [
+      [this.listenInterface, SettingChecks.listenInterface],
+      [this.listenPort, SettingChecks.listenPort],
+      [this.appUrl, SettingChecks.appUrl]
+    ];
     private saved: Settings | undefined;
+    private keys: KeyContainer[] = [];
 
-    constructor(private readonly api: RestClient) {
+    constructor(private readonly api: RestClient, private readonly openAuth: () => void) {
       this.page = new qx.ui.tabview.Page("Настройки", "icon/16/categories/system.png");
       this.page.setLayout(new qx.ui.layout.VBox(12));
       this.page.setPadding(16);
@@ -29,9 +36,8 @@ namespace vpp {
       this.appUrl.setRequired(true);
       this.appUrl.setPlaceholder("https://адрес-портала:порт");
       this.storageDir.setPlaceholder("по умолчанию: каталог storage рядом с файлом настроек");
-      [this.listenInterface, this.listenPort, this.appUrl].forEach((field) => field.setRequiredInvalidMessage("Заполните это поле"));
-      this.listenPort.setInvalidMessage("Порт: целое число от 1 до 65535");
-      this.appUrl.setInvalidMessage("Адрес портала: http:// или https:// и имя сервера");
+      // A field is checked as soon as the user leaves it, and all of them before saving.
+      this.checks.forEach(([field]) => field.addListener("changeValue", () => this.check()));
       nameInput(this.listenInterface, "listenInterface");
       nameInput(this.listenPort, "listenPort");
       nameInput(this.appUrl, "appUrl");
@@ -39,15 +45,20 @@ namespace vpp {
 
       this.form.addGroupHeader("Локальный сервер");
       this.form.add(this.listenInterface, "Интерфейс", undefined, "listenInterface");
-      this.form.add(this.listenPort, "Порт", SettingsPage.validatePort, "listenPort");
+      this.form.add(this.listenPort, "Порт", undefined, "listenPort");
       this.form.addGroupHeader("Портал");
-      this.form.add(this.appUrl, "Адрес портала", SettingsPage.validateUrl, "appUrl");
+      this.form.add(this.appUrl, "Адрес портала", undefined, "appUrl");
       this.form.addGroupHeader("Ключ и хранилище");
       this.form.add(this.keyName, "Ключевой контейнер", undefined, "keyName");
       this.form.add(this.storageDir, "Каталог хранилища", undefined, "storageDir");
       const renderer = new qx.ui.form.renderer.Single(this.form);
       renderer.setMaxWidth(640);
       this.page.add(renderer);
+
+      this.problems.set({ rich: true, wrap: true, textColor: "invalid", font: "bold", maxWidth: 640 });
+      this.problems.getContentElement().setAttribute("data-role", "setting-problems");
+      this.problems.exclude();
+      this.page.add(this.problems);
 
       this.keysProblem.set({ rich: true, wrap: true, textColor: "invalid", maxWidth: 640 });
       this.keysProblem.exclude();
@@ -68,8 +79,8 @@ namespace vpp {
       this.page.add(buttons);
     }
 
-    /** Loads the settings and the key list; resolves whether the proxy runs with no saved settings yet. */
-    load(): Promise<boolean> {
+    /** Loads the settings and the key list; resolves with the proxy's answer. */
+    load(): Promise<SettingsAnswer> {
       const keys = this.api.getJson<KeyContainer[]>("crypto/keys").then(
         (list) => {
           this.keysProblem.exclude();
@@ -82,10 +93,17 @@ namespace vpp {
         }
       );
       return Promise.all([this.api.getJson<SettingsAnswer>("settings"), keys]).then(([answer, list]) => {
+        this.keys = list;
         this.show(answer.settings, list);
         this.firstStartHint.setVisibility(answer.initial ? "visible" : "excluded");
-        return answer.initial;
+        return answer;
       });
+    }
+
+    /** Whether the proxy has a key to work with: the configured container, or any for an empty choice. */
+    hasKey(): boolean {
+      const configured = this.saved && this.saved.crypto ? this.saved.crypto.keyName : "";
+      return configured ? this.keys.some((key) => key.id === configured) : this.keys.length > 0;
     }
 
     private reload(): void {
@@ -100,7 +118,8 @@ namespace vpp {
       this.storageDir.setValue(settings.storageDir || "");
 
       this.showKeys(keys, settings.crypto ? settings.crypto.keyName : "");
-      [this.listenInterface, this.listenPort, this.appUrl].forEach((field) => field.setValid(true));
+      this.checks.forEach(([field]) => field.setValid(true));
+      this.problems.exclude();
     }
 
     private showKeys(keys: KeyContainer[], chosen: string): void {
@@ -123,24 +142,82 @@ namespace vpp {
         .catch((error) => MessageBox.failure("Не удалось получить список ключевых контейнеров.", error));
     }
 
+    /** Marks every field the proxy would refuse and lists the reasons; true when there is none. */
+    private check(): boolean {
+      const reasons: string[] = [];
+      this.checks.forEach(([field, check]) => {
+        const reason = check((field.getValue() || "").trim());
+        field.setInvalidMessage(reason || "");
+        field.setValid(!reason);
+        if (reason) {
+          reasons.push(reason);
+        }
+      });
+      this.showProblems(reasons);
+      return reasons.length === 0;
+    }
+
+    private showProblems(reasons: string[]): void {
+      this.problems.setValue(reasons.map((reason) => qx.bom.String.escape(reason)).join("<br>"));
+      this.problems.setVisibility(reasons.length ? "visible" : "excluded");
+    }
+
     private save(): void {
-      if (!this.form.validate()) {
-        MessageBox.error("Исправьте отмеченные поля.");
+      if (!this.check()) {
         return;
       }
       const settings = this.edited();
+      const before = this.saved;
+      const keyChanged = !!before && (before.crypto ? before.crypto.keyName : "") !== settings.crypto.keyName;
+      const asked = keyChanged
+        ? MessageBox.confirm("После смены ключа его нужно будет разблокировать заново: прокси-сервер запросит пароль нового ключа. Сохранить настройки?")
+        : Promise.resolve(true);
+      asked.then((yes) => {
+        if (yes) {
+          this.send(settings, keyChanged);
+        }
+      });
+    }
+
+    private send(settings: Settings, keyChanged: boolean): void {
       const before = this.saved;
       const restartNeeded = !!before &&
         (before.listenInterface !== settings.listenInterface || before.listenPort !== settings.listenPort);
       ProgressDialog.during("Сохранение настроек…", this.api.postJson("settings", settings))
         .then(() => this.load())
-        .then(() => MessageBox.information(restartNeeded
-          ? "Настройки сохранены. Новые интерфейс и порт начнут действовать после перезапуска прокси-сервера."
-          : "Настройки сохранены."))
+        .then((answer) => {
+          const locked = keyChanged && answer.keyUnlocked === false && this.hasKey();
+          return MessageBox.information(restartNeeded
+            ? "Настройки сохранены. Новые интерфейс и порт начнут действовать после перезапуска прокси-сервера."
+            : locked ? "Настройки сохранены. Разблокируйте новый ключ: введите его пароль." : "Настройки сохранены.")
+            .then(() => {
+              if (locked) {
+                this.openAuth();
+              }
+            });
+        })
         .catch((error) => {
+          if (error instanceof RestError && error.code === "invalid-setting") {
+            // Nothing was saved: the user's edits stay, with the refused field marked.
+            this.markRefused(error);
+            return MessageBox.failure("Не удалось сохранить настройки.", error);
+          }
           // A failed engine start still leaves the settings saved, so the form shows what is stored now.
-          MessageBox.failure("Не удалось сохранить настройки.", error).then(() => this.reload());
+          return MessageBox.failure("Не удалось сохранить настройки.", error).then(() => this.reload());
         });
+    }
+
+    private markRefused(error: RestError): void {
+      const fields: { [key: string]: qx.ui.form.AbstractField } = {
+        listenInterface: this.listenInterface, listenPort: this.listenPort, appUrl: this.appUrl, storageDir: this.storageDir
+      };
+      const field = fields[error.field || ""];
+      if (field) {
+        field.setInvalidMessage(error.message);
+        field.setValid(false);
+      }
+      const name = SettingChecks.FIELD_NAMES[error.field || ""] || error.field || "";
+      this.showProblems([`«${name}»: прокси-сервер не принял значение (${error.message}).`]);
     }
 
     private edited(): Settings {
@@ -156,16 +233,6 @@ namespace vpp {
         settings.storageDir = storageDir;
       }
       return settings;
-    }
-
-    private static validatePort(value: string): boolean {
-      const text = (value || "").trim();
-      const port = Number(text);
-      return /^\d+$/.test(text) && port >= 1 && port <= 65535;
-    }
-
-    private static validateUrl(value: string): boolean {
-      return /^https?:\/\/[^\s/]+/i.test((value || "").trim());
     }
   }
 }

@@ -7,7 +7,7 @@ namespace vpp {
     static readonly AUTH_HASH = "#auth";
 
     private readonly api = new RestClient();
-    private readonly settings = new SettingsPage(this.api);
+    private readonly settings = new SettingsPage(this.api, () => this.openAuth());
     private readonly certificates = new CertificatesPage(this.api);
     private readonly processes = new ProcessesPage(this.api);
     private readonly auth = new AuthPage(this.api, () => this.openSettings());
@@ -36,7 +36,7 @@ namespace vpp {
 
     start(): void {
       this.monitor.start();
-      this.reloadAll();
+      this.reloadAll(true);
     }
 
     private header(): qx.ui.container.Composite {
@@ -56,13 +56,21 @@ namespace vpp {
       return window.location.hash === WebClient.AUTH_HASH;
     }
 
+    private openAuth(): void {
+      window.location.hash = WebClient.AUTH_HASH;
+    }
+
     private openSettings(): void {
       window.location.hash = "";
       this.tabs.setSelection([this.settings.page]);
     }
 
-    /** Everything the page shows comes afresh from the proxy: after a start, a hash change or a reconnect. */
-    private reloadAll(): void {
+    /**
+     * Everything the page shows comes afresh from the proxy: after a start, a hash change or a
+     * reconnect. A start with the key locked goes to the key page, since nothing works until it
+     * is unlocked; later loads do not, so that the key page's "Настройки" leads to the settings.
+     */
+    private reloadAll(starting = false): void {
       this.api.getText("version").then((v) => this.version.setValue(`Версия ${v}`), () => undefined);
       const auth = this.onAuthPage();
       this.auth.widget.setVisibility(auth ? "visible" : "excluded");
@@ -72,8 +80,12 @@ namespace vpp {
         return;
       }
       this.settings.load()
-        .then((initial) => {
-          if (initial) {
+        .then((answer) => {
+          if (starting && !answer.initial && answer.keyUnlocked === false && this.settings.hasKey()) {
+            this.openAuth();
+            return;
+          }
+          if (answer.initial) {
             this.tabs.setSelection([this.settings.page]);
           }
           this.reloadSelected();
