@@ -14,7 +14,7 @@ namespace vpp {
     private readonly tabs = new qx.ui.tabview.TabView();
     private readonly version = new qx.ui.basic.Label();
     private readonly banner = new qx.ui.basic.Label();
-    private readonly monitor = new ConnectionMonitor(this.api, this.banner, () => this.reloadAll());
+    private readonly monitor = new ConnectionMonitor(this.api, this.banner, () => this.reconnected());
 
     constructor(root: qx.ui.root.Application) {
       const page = new qx.ui.container.Composite(new qx.ui.layout.VBox(0));
@@ -50,6 +50,13 @@ namespace vpp {
       this.version.set({ textColor: "text-selected", alignY: "middle" });
       header.add(this.version);
       return header;
+    }
+
+    /** What was shown while the proxy was away is stale: its complaints, its blank images, its data. */
+    private reconnected(): void {
+      MessageBox.closeConnectionErrors();
+      ImageRetry.retryAll();
+      this.reloadAll();
     }
 
     private onAuthPage(): boolean {

@@ -39,6 +39,14 @@ class Proxy {
     return `http://127.0.0.1:${this.port}`;
   }
 
+  /** Unlocks the demo key over REST, as the key page does, so that the page opens on its tabs. */
+  async unlockKey() {
+    const answer = await request("POST", `${this.url}/local/rest/v1/crypto/setkp`, this.workstation.constructor.PIN);
+    if (answer.status !== 204) {
+      throw new Error(`unlocking the key answered ${answer.status}: ${answer.body}`);
+    }
+  }
+
   savedConfig() {
     return JSON.parse(fs.readFileSync(this.configFile, "utf8"));
   }
