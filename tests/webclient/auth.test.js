@@ -33,19 +33,36 @@ describe("#auth", () => {
   it("is where the portal's page sends the browser while the key is locked", async () => {
     await browser.page.waitForURL(`${proxy.url}/local/#auth`, { timeout: 20000 });
     await ui.waitForText(`«${DemoWorkstation.KEY_NAME}»`, { exact: false });
-    await ui.waitForText(`CN=${DemoWorkstation.USER}`, { exact: false });
-    await ui.waitForText("CN=Velmar Test Issuing CA 2012", { exact: false });
+    // Owner and issuer as a person reads them, not as X.500 text.
+    await ui.waitForText(`${DemoWorkstation.USER}, ${DemoWorkstation.ORGANISATION}`);
+    await ui.waitForText("Velmar Test Issuing CA 2012");
     await ui.waitForText(/^с \d\d\.\d\d\.\d{4} по \d\d\.\d\d\.\d{4}$/);
     await browser.screenshot("auth");
   });
 
-  it("reports a wrong password with the server's message and lets the user try again", async () => {
+  it("stops an empty password in the form", async () => {
+    const sent = [];
+    const track = (r) => r.url().endsWith("/crypto/setkp") && sent.push(r.url());
+    browser.page.on("request", track);
+    await ui.click("Продолжить");
+    await ui.waitForText("Введите пароль ключа.");
+    await ui.fill("password", "x");
+    await ui.waitForNoText("Введите пароль ключа.");
+    await ui.fill("password", "");
+    browser.page.off("request", track);
+    assert.deepEqual(sent, []);
+  });
+
+  it("says what a wrong password means, with the server's message under Подробнее", async () => {
     await ui.fill("password", "not the pin");
     const answer = browser.page.waitForResponse((r) => r.url().endsWith("/crypto/setkp"));
     await ui.click("Продолжить");
     const response = await answer;
     assert.equal(response.status(), 403);
-    assert.equal(await ui.message("alert"), `Пароль ключа не принят.\n${(await response.text()).trim()}`);
+    const serverMessage = (await response.text()).trim();
+    assert.match(serverMessage, /SCARD_W_WRONG_CHV/);
+    assert.equal(await ui.message("alert"), "Неверный пароль ключа. Проверьте раскладку и Caps Lock и введите пароль ещё раз.");
+    assert.equal(await ui.details(), `Пароль ключа не принят.\n${serverMessage}`);
     await browser.screenshot("auth-wrong-password");
     await ui.answer("alert", "ОК");
     assert.equal(await ui.value("password"), "");

@@ -23,6 +23,7 @@ describe("embedded bundle", () => {
     workstation = new DemoWorkstation();
     proxy = new Proxy(workstation, Proxy.configFor(workstation, null, await freePort()));
     await proxy.start();
+    await proxy.unlockKey();
   });
 
   after(() => teardown(() => proxy?.stop(), () => workstation?.remove()));

@@ -32,6 +32,7 @@ describe("key import", () => {
     await portal.start();
     proxy = new Proxy(workstation, Proxy.configFor(workstation, portal, await freePort()));
     await proxy.start();
+    await proxy.unlockKey();
     browser = new Browser(proxy.url, ["/local/", "/webclient/"]);
     ui = new WebClientPage(await browser.open("/local/"));
     await ui.openTab("Настройки");
@@ -59,7 +60,8 @@ describe("key import", () => {
     const answer = browser.page.waitForResponse((r) => r.url().endsWith("/local/rest/v1/crypto/keys/import"));
     await ui.click("Импортировать");
     assert.equal((await answer).status(), 400);
-    assert.equal(await ui.message("alert"), "Не удалось импортировать ключ.\nНеверный пароль файла.");
+    assert.equal(await ui.message("alert"), "Неверный пароль файла. Проверьте раскладку и Caps Lock и введите пароль ещё раз.");
+    assert.match(await ui.details(), /^Не удалось импортировать ключ\.\n/);
     await browser.screenshot("key-import-wrong-password");
     await ui.answer("alert", "ОК");
     assert.equal(await ui.value("pfxPassword"), "");
@@ -79,14 +81,16 @@ describe("key import", () => {
 
   it("works with the portal once saved and unlocked at #auth", async () => {
     await ui.click("Сохранить");
-    assert.equal(await ui.message("status"), "Настройки сохранены.");
+    await ui.answer("status", "Да");
+    assert.equal(await ui.message("status"), "Настройки сохранены. Разблокируйте новый ключ: введите его пароль.");
     await ui.answer("status", "ОК");
     assert.equal(proxy.savedConfig().crypto.keyName, CONTAINER);
+    await browser.page.waitForURL(`${proxy.url}/local/#auth`, { timeout: 20000 });
 
     await browser.page.goto(`${proxy.url}/webclient/`);
     await browser.page.waitForURL(`${proxy.url}/local/#auth`, { timeout: 20000 });
     await ui.waitForText(`«${CONTAINER}»`, { exact: false });
-    await ui.waitForText(`CN=${OWNER}`, { exact: false });
+    await ui.waitForText(`${OWNER}, ${DemoWorkstation.ORGANISATION}`);
     await ui.fill("password", PIN);
     await ui.click("Продолжить");
     await browser.page.waitForURL(`${proxy.url}/webclient/`, { timeout: 30000 });

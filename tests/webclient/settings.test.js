@@ -1,4 +1,5 @@
-// First start, saving the settings, a server error while saving, and a proxy restart under the page.
+// First start, the checks of the form, saving the settings with a change of key, the server's
+// refusals, and a proxy restart under the page.
 "use strict";
 
 const { describe, it, before, after } = require("node:test");
@@ -40,16 +41,60 @@ describe("settings", () => {
     await browser.screenshot("settings-first-start");
   });
 
-  it("saves the edited settings, which a reload shows again", async () => {
+  it("checks the fields before sending and says why a value cannot be saved", async () => {
+    const cases = [
+      ["appUrl", "portal.example.test", "Укажите полный адрес портала, начиная с https:// или http://."],
+      ["appUrl", "https://portal example.test", "Адрес портала не может содержать пробелы."],
+      ["appUrl", "ftp://portal.example.test", "Адрес портала должен начинаться с https:// или http://."],
+      ["listenPort", "0", "Порт — целое число от 1 до 65535."],
+      ["listenPort", "65536", "Порт — целое число от 1 до 65535."],
+      ["listenPort", "80a", "Порт — целое число от 1 до 65535."],
+      ["listenInterface", "", "Укажите интерфейс, например localhost или 127.0.0.1."],
+      ["listenInterface", "local host", "Имя интерфейса не может содержать пробелы."]
+    ];
+    const posted = [];
+    const track = (r) => r.url().endsWith("/local/rest/v1/settings") && r.method() === "POST" && posted.push(r.url());
+    browser.page.on("request", track);
+    for (const [field, value, reason] of cases) {
+      const before = await ui.value(field);
+      await ui.fill(field, value);
+      assert.deepEqual(await ui.settingProblems(), [reason], `${field} = "${value}"`);
+      await ui.click("Сохранить");
+      await ui.fill(field, before);
+      await ui.waitForNoText(reason);
+    }
+    // The checks cover all of them at once, too.
+    await ui.fill("listenPort", "99999");
+    await ui.fill("appUrl", "portal");
+    assert.deepEqual(await ui.settingProblems(),
+      ["Порт — целое число от 1 до 65535.", "Укажите полный адрес портала, начиная с https:// или http://."]);
+    await ui.click("Сохранить");
+    await browser.screenshot("settings-checks");
+    await ui.fill("listenPort", String(Proxy.DEFAULT_PORT));
+    await ui.fill("appUrl", "https://localhost:8443");
+    browser.page.off("request", track);
+    assert.deepEqual(posted, []);
+  });
+
+  it("warns that a new key must be unlocked, saves on yes and opens the key page", async () => {
     const storage = path.join(workstation.dir, "documents");
-    await ui.fill("appUrl", "https://localhost:9443/");
+    await ui.fill("appUrl", "https://localhost:9443");
     await ui.fill("storageDir", storage);
     await ui.click("(первый найденный)");
     await ui.click(DemoWorkstation.KEY_NAME);
+    const warning = "После смены ключа его нужно будет разблокировать заново: прокси-сервер запросит пароль нового ключа. Сохранить настройки?";
     await ui.click("Сохранить");
-    await ui.waitForText("Сохранение настроек…");
-    assert.equal(await ui.message("status"), "Настройки сохранены.");
+    assert.equal(await ui.message("status"), warning);
+    await ui.answer("status", "Нет");
+    assert.equal(fs.existsSync(proxy.configFile), false, "nothing is saved on no");
+
+    await ui.click("Сохранить");
+    assert.equal(await ui.message("status"), warning);
+    await ui.answer("status", "Да");
+    assert.equal(await ui.message("status"), "Настройки сохранены. Разблокируйте новый ключ: введите его пароль.");
     await ui.answer("status", "ОК");
+    await browser.page.waitForURL(`${proxy.url}/local/#auth`, { timeout: 20000 });
+    await ui.waitForText(`Портал запрашивает сертификат. Введите пароль ключевого контейнера «${DemoWorkstation.KEY_NAME}».`);
 
     assert.deepEqual(proxy.savedConfig(), {
       appUrl: "https://localhost:9443",
@@ -58,16 +103,89 @@ describe("settings", () => {
       listenPort: Proxy.DEFAULT_PORT,
       storageDir: storage
     });
+  });
 
-    await browser.page.reload();
+  it("opens on the key page while the key is locked, and the key page leads back to the saved settings", async () => {
+    await browser.page.goto(`${proxy.url}/local/`);
+    await browser.page.waitForURL(`${proxy.url}/local/#auth`, { timeout: 20000 });
+    await ui.waitForText(`${DemoWorkstation.USER}, ${DemoWorkstation.ORGANISATION}`);
+    await ui.click("Настройки");
     await ui.waitForText(DemoWorkstation.KEY_NAME);
     assert.equal(await ui.value("appUrl"), "https://localhost:9443");
-    assert.equal(await ui.value("storageDir"), storage);
+    assert.equal(await ui.value("storageDir"), path.join(workstation.dir, "documents"));
     assert.equal(await ui.text(FIRST_START_HINT, { exact: false }).count(), 0);
     await browser.screenshot("settings-saved");
   });
 
-  it("shows the server's own message when the settings cannot be saved", async () => {
+  it("notices a restart of the proxy, closes what no longer holds and reloads what it shows", async () => {
+    const lastStatus = new Map();
+    browser.page.on("requestfinished", async (r) => lastStatus.set(r.url(), (await r.response())?.status()));
+    browser.page.on("requestfailed", (r) => lastStatus.set(r.url(), "failed"));
+    await proxy.stop();
+    await ui.click("Отменить изменения");
+    assert.equal(await ui.message("alert"),
+      "Нет связи с прокси-сервером. Проверьте, что он запущен; страница подключится сама, когда он ответит.");
+    await ui.waitForText("Нет связи с прокси-сервером. Повторная попытка подключения…");
+
+    // The proxy comes back with settings changed behind the page's back.
+    const moved = path.join(workstation.dir, "moved");
+    const changed = JSON.stringify({
+      listenInterface: "localhost", listenPort: Proxy.DEFAULT_PORT, appUrl: "https://localhost:9443",
+      crypto: { keyName: DemoWorkstation.KEY_NAME }, storageDir: moved
+    });
+    fs.writeFileSync(proxy.configFile, changed);
+    await proxy.startWhenPortFree();
+    await ui.waitForNoText("Нет связи с прокси-сервером", { exact: false });
+    await browser.page.locator('[role="alert"]').first().waitFor({ state: "detached", timeout: 20000 });
+    await browser.page.waitForFunction((dir) => {
+      const input = document.querySelector('input[name="storageDir"]');
+      return input && input.value === dir;
+    }, moved, { timeout: 20000 });
+
+    // The error window's icons failed to load while the proxy was away, as no error had been shown
+    // before; a window opened now has them.
+    fs.rmSync(proxy.configFile);
+    fs.mkdirSync(proxy.configFile);
+    try {
+      await ui.click("Сохранить");
+      await ui.message("alert");
+      const icons = await browser.page.evaluate(() => Array.from(document.querySelectorAll("div"))
+        .filter((e) => e.offsetParent !== null)
+        .map((e) => /url\("([^"]+\/dialog\/[^"]+)"\)/.exec(getComputedStyle(e).backgroundImage))
+        .filter(Boolean).map((m) => m[1]));
+      assert.deepEqual([...new Set(icons)].sort().map((url) => url.replace(proxy.url, "")),
+        ["/local/resource/icon/16/dialog/error.png", "/local/resource/icon/32/dialog/error.png"]);
+      for (const url of icons) {
+        assert.equal(lastStatus.get(url), 200, url);
+      }
+      await browser.screenshot("settings-reconnected");
+      await ui.answer("alert", "ОК");
+    } finally {
+      fs.rmSync(proxy.configFile, { recursive: true });
+      fs.writeFileSync(proxy.configFile, changed);
+    }
+  });
+
+  it("names the field the server refuses, in Russian, and keeps the edits", async () => {
+    await ui.fill("appUrl", "https://localhost:9443/");
+    const answer = browser.page.waitForResponse((r) => r.url().endsWith("/local/rest/v1/settings") && r.request().method() === "POST");
+    await ui.click("Сохранить");
+    const response = await answer;
+    assert.equal(response.status(), 400);
+    const refusal = JSON.parse(await response.text());
+    assert.equal(refusal.error, "invalid-setting");
+    assert.equal(refusal.field, "appUrl");
+    assert.equal(await ui.message("alert"),
+      "Значение поля «Адрес портала» не принято и настройки не сохранены. Исправьте его и сохраните ещё раз.");
+    assert.equal(await ui.details(), `Не удалось сохранить настройки.\n${refusal.message}`);
+    await ui.answer("alert", "ОК");
+    assert.deepEqual(await ui.settingProblems(), [`«Адрес портала»: прокси-сервер не принял значение (${refusal.message}).`]);
+    assert.equal(await ui.value("appUrl"), "https://localhost:9443/");
+    assert.equal(proxy.savedConfig().appUrl, "https://localhost:9443");
+    await ui.fill("appUrl", "https://localhost:9443");
+  });
+
+  it("shows the server's own message under Подробнее when the settings cannot be saved", async () => {
     // A directory in place of the file makes writing it fail on the server.
     fs.rmSync(proxy.configFile);
     fs.mkdirSync(proxy.configFile);
@@ -78,32 +196,14 @@ describe("settings", () => {
       assert.equal(response.status(), 500);
       const serverMessage = (await response.text()).trim();
       assert.notEqual(serverMessage, "");
-      assert.equal(await ui.message("alert"), `Не удалось сохранить настройки.\n${serverMessage}`);
+      assert.equal(await ui.message("alert"),
+        "Не удалось сохранить настройки. Повторите попытку; если ошибка повторится, передайте подробности администратору.");
+      assert.equal(await ui.details(), `Не удалось сохранить настройки.\n${serverMessage}`);
       await browser.screenshot("settings-error");
       await ui.answer("alert", "ОК");
     } finally {
       fs.rmSync(proxy.configFile, { recursive: true });
     }
-  });
-
-  it("notices a restart of the proxy and reloads what it shows", async () => {
-    await proxy.stop();
-    await ui.click("Отменить изменения");
-    await ui.waitForText("Нет связи с прокси-сервером", { exact: false });
-    await ui.answer("alert", "ОК");
-
-    // The proxy comes back with settings changed behind the page's back.
-    const moved = path.join(workstation.dir, "moved");
-    fs.writeFileSync(proxy.configFile, JSON.stringify({
-      listenInterface: "localhost", listenPort: Proxy.DEFAULT_PORT, appUrl: "https://localhost:9443",
-      crypto: { keyName: DemoWorkstation.KEY_NAME }, storageDir: moved
-    }));
-    await proxy.startWhenPortFree();
-    await ui.waitForNoText("Нет связи с прокси-сервером", { exact: false });
-    await browser.page.waitForFunction((dir) => {
-      const input = document.querySelector('input[name="storageDir"]');
-      return input && input.value === dir;
-    }, moved, { timeout: 20000 });
     assert.deepEqual(browser.outsideRequests, []);
     assert.deepEqual(browser.pageErrors, []);
   });

@@ -31,8 +31,11 @@ namespace vpp {
 
     /** A person as read aloud: the common name, then the organisation when it adds anything. */
     person(): string {
-      const name = this.commonName();
+      const name = this.value("CN");
       const organisation = this.value("O");
+      if (!name) {
+        return organisation || this.text;
+      }
       return organisation && organisation !== name ? `${name}, ${organisation}` : name;
     }
 

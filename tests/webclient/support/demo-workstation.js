@@ -15,6 +15,7 @@ class DemoWorkstation {
   static KEY_NAME = "demo";
   static PIN = "12345678";
   static USER = "Иванов Иван Иванович";
+  static ORGANISATION = "ООО Ромашка";
 
   /**
    * trusted: PKI file names put into the trust store; authorities: into the CA store.

@@ -63,6 +63,22 @@ class WebClientPage {
     return (await message.innerText()).trim();
   }
 
+  /** Opens "Подробнее" of the error window now open and reads the technical text it shows. */
+  async details() {
+    await this.message("alert");
+    await this.page.getByText("Подробнее", { exact: true }).filter({ visible: true }).last().click({ timeout: TIMEOUT });
+    const details = this.page.locator('[data-role="details"]').filter({ visible: true }).last();
+    await details.waitFor({ state: "visible", timeout: TIMEOUT });
+    return (await details.innerText()).trim();
+  }
+
+  /** The reasons the settings form gives for the values it will not send. */
+  async settingProblems() {
+    const problems = this.page.locator('[data-role="setting-problems"]');
+    await problems.waitFor({ state: "visible", timeout: TIMEOUT });
+    return (await problems.innerText()).trim().split("\n");
+  }
+
   /** Presses a button of the message window and waits for it to go. */
   async answer(role, button) {
     await this.message(role);
