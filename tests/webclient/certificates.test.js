@@ -17,6 +17,7 @@ const { getJson } = require("./support/http");
 const ROOT_CA = "Velmar Test Root CA 2012";
 const ISSUING_CA = "Velmar Test Issuing CA 2012";
 const AGENT = "Трансфер-Агент Тест";
+const AGENT_ROW = `${AGENT}, АО Регистратор`;
 const USER_ROW = `${DemoWorkstation.USER}, ${DemoWorkstation.ORGANISATION}`;
 
 /** The table row a user should see for a certificate file: owner (name, organisation), issuer, validity, serial. */
@@ -95,8 +96,8 @@ describe("certificates", () => {
     await ui.waitForText("Путь сертификации");
     const tops = [];
     for (const name of [ROOT_CA, ISSUING_CA, DemoWorkstation.USER]) {
-      // The user's name is in the table too; the window's tree is the last to be drawn.
-      const item = browser.page.getByText(name, { exact: true }).last();
+      // Names are in the table's cells and the window's fields too (spans); the tree's items are the other divs.
+      const item = browser.page.getByText(name, { exact: true }).and(browser.page.locator("div:not(.qooxdoo-table-cell)")).last();
       await item.waitFor({ state: "visible", timeout: 20000 });
       tops.push((await item.boundingBox()).y);
     }
@@ -142,7 +143,7 @@ describe("certificates", () => {
   it("imports a certificate file into the chosen store after a preview", async () => {
     await ui.click("Импорт…");
     await browser.page.locator("input[type=file]").last().setInputFiles(workstation.pkiFile("agent.cer"));
-    await ui.waitForText(`${AGENT}, АО Регистратор`);
+    await ui.waitForText(AGENT_ROW);
     await ui.waitForText(`CN=${AGENT}`, { exact: false });
     await browser.screenshot("certificates-import-preview");
     assert.equal(await ui.text("Сертификат уже есть в хранилище.").count(), 0);
@@ -150,7 +151,7 @@ describe("certificates", () => {
     await ui.click("Добавить");
     assert.equal(await ui.message("status"), "Сертификат добавлен.");
     await ui.answer("status", "ОК");
-    assert.deepEqual(await ui.rowTexts(`${AGENT}, АО Регистратор`), expectedRow(workstation.pkiFile("agent.pem")));
+    assert.deepEqual(await ui.rowTexts(AGENT_ROW), expectedRow(workstation.pkiFile("agent.pem")));
     await ui.waitForText("Доверенные сертификаты (2)");
   });
 
@@ -199,17 +200,17 @@ describe("certificates", () => {
   });
 
   it("deletes a certificate only after the user confirms", async () => {
-    await ui.clickCell(AGENT);
+    await ui.clickCell(AGENT_ROW);
     await ui.click("Удалить");
     assert.equal(await ui.message("status"), `Удалить сертификат «${AGENT}» из хранилища?`);
     await ui.answer("status", "Нет");
     assert.equal((await storeOnServer()).reg.length, 2);
 
-    await ui.clickCell(AGENT);
+    await ui.clickCell(AGENT_ROW);
     await ui.click("Удалить");
     await ui.answer("status", "Да");
     await ui.waitForText("Доверенные сертификаты (1)");
-    await ui.waitForNoText(AGENT);
+    await ui.waitForNoText(AGENT_ROW);
     const store = await storeOnServer();
     assert.deepEqual(store.reg.map((c) => c.serialNumber), [expectedRow(workstation.pkiFile("user.pem"))[4]]);
     assert.deepEqual(browser.outsideRequests, []);

@@ -14,7 +14,7 @@ namespace vpp {
     /** Markup of a name as read, with the whole X.500 name under it in grey. */
     static nameWithWhole(readable: string, whole: string): string {
       const escape = (text: string) => qx.bom.String.escape(text);
-      return readable === whole ? escape(whole) : `${escape(readable)}<br><span style="color:#777">${escape(whole)}</span>`;
+      return readable === whole ? escape(whole) : `<span>${escape(readable)}</span><br><span style="color:#777">${escape(whole)}</span>`;
     }
 
     static validity(certificate: Certificate): string {
