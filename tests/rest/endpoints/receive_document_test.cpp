@@ -36,6 +36,7 @@ TEST_F(ReceiveDocument, ValidSignaturesOfATrustedAgentAreConfirmedAndTheDocument
     EXPECT_EQ(status.value("state").toInt(), 3) << status.value("errorMsg").toString().toStdString();
     EXPECT_EQ(status.value("stage").toString(), QStringLiteral("Document received"));
     EXPECT_EQ(status.value("desc").toString().toStdString(), std::string("Receive document # ") + incoming);
+    EXPECT_EQ(status.value("docNum").toString(), QStringLiteral("Р-2026/5521"));
     EXPECT_EQ(newStateIdAtPortal(portalDocument("inbox", incoming)), 1);
     for (const char* part : {".0", ".0.sign", ".1", ".1.sign", ".2", ".2.sign"})
         EXPECT_TRUE(std::filesystem::exists(localStore("inbox") / (std::string(incoming) + part))) << part;
@@ -74,6 +75,8 @@ TEST_F(ReceiveDocument, AnUnknownDocumentFailsWhileReceiving)
     const QJsonObject status = finishedProcessOf(unknown);
     EXPECT_EQ(status.value("state").toInt(), 2);
     EXPECT_EQ(status.value("stage").toString(), QStringLiteral("Receive document from server"));
+    // Nothing was read that could name the document.
+    EXPECT_FALSE(status.contains("docNum"));
     EXPECT_EQ(status.value("errorMsg").toString().left(14), QStringLiteral("HTTP Error 404"));
 }
 
