@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTextCodec>
+#include <QTextStream>
 #include <QTimer>
 #include <QTranslator>
 
@@ -24,26 +25,41 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 
 namespace tessel {
 namespace {
 
 const QString stars(100, QLatin1Char('*'));
+constexpr int badCommandLine = 2;
+constexpr int failedStartUp = -1;
 
 // The address the user opens: it sets the access token's cookie in the browser.
 QString openingUrl(const AppConfig& config)
 {
     const QString interface = config.listenInterface();
     const bool anyLocal = interface == QLatin1String("localhost") || interface == QLatin1String("127.0.0.1")
-                          || interface == QLatin1String("0.0.0.0") || interface == QLatin1String("::");
-    const QString host = anyLocal ? QStringLiteral("localhost")
-                                  : (interface.contains(QLatin1Char(':')) ? QLatin1Char('[') + interface + QLatin1Char(']')
-                                                                          : interface);
+        || interface == QLatin1String("0.0.0.0") || interface == QLatin1String("::");
+    const QString host = anyLocal
+        ? QStringLiteral("localhost")
+        : (interface.contains(QLatin1Char(':')) ? QLatin1Char('[') + interface + QLatin1Char(']') : interface);
     return QStringLiteral("http://%1:%2/?token=%3").arg(host).arg(config.listenPort()).arg(config.accessToken());
 }
 
-// Never returns after --help, --version or --url; false when a start-up step failed (it has logged why).
-bool handleOptions(const QStringList& arguments)
+// A mistake on the command line starts nothing: the user learns what was wrong and where help is.
+int refuseCommandLine(const QString& error)
+{
+    QTextStream errors(stderr);
+    errors << QCoreApplication::applicationName() << ": " << error << "\n"
+           << QCoreApplication::translate("cmd", "Try '%1 --help' for more information.")
+                  .arg(QCoreApplication::applicationName())
+           << "\n";
+    return badCommandLine;
+}
+
+// The exit code when the proxy is not to run, nothing when it is. Never returns after --help,
+// --version or --url.
+std::optional<int> handleOptions(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("velmar-portal-proxy"));
@@ -55,12 +71,17 @@ bool handleOptions(const QStringList& arguments)
     const QCommandLineOption toStderr(QStringLiteral("stderr"),
                                       QCoreApplication::translate("cmd", "Output messages to the console"));
     const QCommandLineOption url(QStringLiteral("url"),
-                                 QCoreApplication::translate("cmd", "Print the address to open the portal with, and exit"));
+                                 QCoreApplication::translate("cmd",
+                                                             "Print the address to open the portal with, and exit"));
     parser.addOption(config);
     parser.addOption(toStderr);
     parser.addOption(url);
-    // Unknown options and missing values do not stop start-up.
-    parser.parse(arguments);
+    // A proxy started with defaults in place of what the user asked for would hide the mistake.
+    if (!parser.parse(arguments))
+        return refuseCommandLine(parser.errorText());
+    if (!parser.positionalArguments().isEmpty())
+        return refuseCommandLine(
+            QCoreApplication::translate("cmd", "Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
 
     if (parser.isSet(QStringLiteral("help"))) {
         consoleStream() << parser.helpText();
@@ -68,7 +89,7 @@ bool handleOptions(const QStringList& arguments)
         std::exit(0);
     }
     if (parser.isSet(QStringLiteral("version"))) {
-        consoleStream() << QCoreApplication::applicationVersion();
+        consoleStream() << QCoreApplication::applicationVersion() << "\n";
         consoleStream().flush();
         std::exit(0);
     }
@@ -91,9 +112,10 @@ bool handleOptions(const QStringList& arguments)
         utils::removeTemporaryLeftovers();
         docs::Storage::reinit(AppConfig::instance()->storageDir());
         process::Manager::instance();
-        return true;
+        return std::nullopt;
     } catch (const std::exception&) {
-        return false;
+        // The step has logged why.
+        return failedStartUp;
     }
 }
 
@@ -138,8 +160,8 @@ int runProxy(int argc, char** argv)
     // A browser or portal that closes its connection must fail the write, not end the proxy.
     std::signal(SIGPIPE, SIG_IGN);
     nxcrypto::setLogHook(logCryptoRecord);
-    if (!handleOptions(QCoreApplication::arguments()))
-        return -1;
+    if (const std::optional<int> code = handleOptions(QCoreApplication::arguments()))
+        return *code;
 
     const QString banner = QCoreApplication::translate("main", "Starting %1 ver. %2 made by %3 (http://%4)...")
                                .arg(QCoreApplication::applicationName(), QStringLiteral("1.3.1"),

@@ -2,6 +2,7 @@
 
 #include "security/access_token.h"
 #include "tessel/exception.h"
+#include "tessel/filefuncs.h"
 #include "tessel/log_record.h"
 
 #include <QCoreApplication>
@@ -33,6 +34,37 @@ bool writeAll(QFileDevice& file, const QByteArray& data)
     return true;
 }
 
+// "line L, column C" of a byte offset into UTF-8 text, as an editor counts them.
+QString textPosition(const QByteArray& text, int offset)
+{
+    const QByteArray before = text.left(offset);
+    const int lineStart = before.lastIndexOf('\n') + 1;
+    return QCoreApplication::translate("AppConfig", "line %1, column %2")
+        .arg(before.count('\n') + 1)
+        .arg(QString::fromUtf8(before.mid(lineStart)).size() + 1);
+}
+
+// Logs where the text fails to parse and copies the file to "<file>.broken"; throws when it cannot.
+void keepUnparsableFile(const QString& fileName, const QByteArray& data, const QJsonParseError& error)
+{
+    const QString kept = fileName + QStringLiteral(".broken");
+    LOG_ERROR << QCoreApplication::translate("AppConfig", "Error parsing configuration file \"%1\" at %2: %3")
+                     .arg(fileName, textPosition(data, error.offset), error.errorString());
+    // The next save of the settings replaces the file: the user's text must outlive it.
+    try {
+        utils::copyFile(QFileInfo(fileName), QFileInfo(kept));
+    } catch (const std::exception& failure) {
+        LOG_FATAL << QCoreApplication::translate("AppConfig",
+                                                 "Could not keep the unparsable configuration: %1. Exiting...")
+                         .arg(QString::fromUtf8(failure.what()));
+        throw;
+    }
+    LOG_WARN << QCoreApplication::translate("AppConfig",
+                                            "The unparsable configuration is kept as \"%1\"; starting with the "
+                                            "built-in settings")
+                    .arg(kept);
+}
+
 } // namespace
 
 QString AppConfig::defaultFileName()
@@ -55,34 +87,30 @@ void AppConfigImpl::load(const QString& fileName)
     }
     if (!fileName.isEmpty() && QFile::exists(fileName)) {
         QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly) && loadFromData(file.readAll())) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Defaults would let the next save replace a file that nobody has read.
+            LOG_FATAL << QCoreApplication::translate("AppConfig",
+                                                     "Could not read configuration file \"%1\": %2. Exiting...")
+                             .arg(fileName, file.errorString());
+            throw utils::exception(file.errorString());
+        }
+        const QByteArray data = file.readAll();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+        if (error.error == QJsonParseError::NoError) {
+            updateConfig(document.object());
             QWriteLocker locker(&m_lock);
             m_isSaved = true;
             m_fileName = fileName;
             return;
         }
+        if (!data.isEmpty())
+            keepUnparsableFile(fileName, data, error);
     }
-    if (!loadFromData(QByteArray(defaultConfigText)))
-        throw utils::exception(QStringLiteral("Failed to parse default config"));
-    QWriteLocker locker(&m_lock);
-    m_fileName = fileName;
-}
-
-bool AppConfigImpl::loadFromData(const QByteArray& data)
-{
-    if (data.isEmpty())
-        return false;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
-    if (error.error != QJsonParseError::NoError) {
-        LOG_ERROR << QCoreApplication::translate("AppConfig", "Error parsing configuration file: %1")
-                         .arg(error.errorString());
-        return false;
-    }
-    updateConfig(document.object());
+    updateConfig(QJsonDocument::fromJson(defaultConfigText).object());
     QWriteLocker locker(&m_lock);
     m_isSaved = false;
-    return true;
+    m_fileName = fileName;
 }
 
 void AppConfigImpl::updateConfig(const QJsonObject& json)

@@ -36,7 +36,6 @@ public:
     QString accessToken() const override;
 
 private:
-    bool loadFromData(const QByteArray& data);
     // The directory that holds the configuration file; sub-directories are made there.
     QString configDirectory() const;
     QString subDirectory(const QString& name, const char* failureMessage) const;

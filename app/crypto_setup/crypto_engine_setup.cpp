@@ -37,11 +37,27 @@ public:
         QMutexLocker locker(&m_lock);
         previous.swap(m_engine);
         m_engine = engine;
+        m_keyUnlocked = false;
+    }
+
+    void markKeyUnlocked(const nxcrypto::CryptoEngine& engine)
+    {
+        QMutexLocker locker(&m_lock);
+        // An engine replaced meanwhile took its password with it.
+        if (m_engine.data() == &engine)
+            m_keyUnlocked = true;
+    }
+
+    bool isKeyUnlocked()
+    {
+        QMutexLocker locker(&m_lock);
+        return m_keyUnlocked;
     }
 
 private:
     QMutex m_lock;
     QSharedPointer<nxcrypto::CryptoEngine> m_engine;
+    bool m_keyUnlocked = false;
 };
 
 // Never destroyed: the engine holds OpenSSL objects, and OpenSSL cleans itself up at exit
@@ -92,6 +108,10 @@ QSharedPointer<nxcrypto::CryptoEngine> engine()
     current().set(createEngine().get<0>());
     return current().get();
 }
+
+void markKeyUnlocked(const nxcrypto::CryptoEngine& unlocked) { current().markKeyUnlocked(unlocked); }
+
+bool isKeyUnlocked() { return current().isKeyUnlocked(); }
 
 EngineSetup reinitEngine()
 {

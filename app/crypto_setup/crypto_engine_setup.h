@@ -21,6 +21,12 @@ EngineSetup createEngine();
 // The process-wide engine, created on first use.
 QSharedPointer<nxcrypto::CryptoEngine> engine();
 
+// Notes that the key of this engine took its password; it counts while the engine is the current one.
+void markKeyUnlocked(const nxcrypto::CryptoEngine& unlocked);
+
+// Whether the current engine's key has its password: a new engine starts locked.
+bool isKeyUnlocked();
+
 // Replaces the process-wide engine after a pause that lets the platform release the old key.
 EngineSetup reinitEngine();
 

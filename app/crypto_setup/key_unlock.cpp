@@ -1,5 +1,6 @@
 #include "crypto_setup/key_unlock.h"
 
+#include "crypto_setup/crypto_engine_setup.h"
 #include "crypto_setup/pin_attempts.h"
 
 #include "crypto/engine/crypto_engine.h"
@@ -12,6 +13,7 @@ void unlockKey(nxcrypto::CryptoEngine& engine, const QString& password)
 {
     static PinAttempts attempts([](std::chrono::seconds pause) { std::this_thread::sleep_for(pause); });
     attempts.attempt(engine.getCurrentKeyName(), [&] { engine.setKeyPass(password); });
+    markKeyUnlocked(engine);
 }
 
 } // namespace tessel

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QUuid>
 
@@ -16,6 +17,10 @@ struct ProcessStatus
     QString stage;
     QString errorMsg;
     QUuid documentId;
+    // When the process was added to the manager.
+    QDateTime started;
+    // The document's own number, once the process has read its envelope.
+    QString docNum;
 };
 
 } // namespace tessel::process

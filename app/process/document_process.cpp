@@ -29,4 +29,10 @@ void DocumentProcess::setStage(const QString& stage)
     m_status.stage = stage;
 }
 
+void DocumentProcess::setDocNum(const QString& docNum)
+{
+    QMutexLocker lock(&m_statusMutex);
+    m_status.docNum = docNum;
+}
+
 } // namespace tessel::process

@@ -17,6 +17,7 @@ public:
 protected:
     void setState(qint32 state);
     void setStage(const QString& stage);
+    void setDocNum(const QString& docNum);
 
     const QString& sessionId() const { return m_sessionId; }
     const QUuid& documentId() const { return m_documentId; }

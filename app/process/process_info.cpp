@@ -14,6 +14,7 @@ ProcessStatus ProcessInfo::status() const
 {
     ProcessStatus status = m_process->info();
     status.processId = m_processId;
+    status.started = m_started;
     QMutexLocker lock(&m_failureMutex);
     if (status.state != Failed && m_state == Failed) {
         status.state = Failed;

@@ -27,6 +27,7 @@ public:
 private:
     const std::shared_ptr<Process> m_process;
     const QUuid m_processId;
+    const QDateTime m_started = QDateTime::currentDateTimeUtc();
     // Written by the worker, read by server threads.
     mutable QMutex m_failureMutex;
     qint32 m_state = Waiting;

@@ -12,7 +12,10 @@ QJsonObject toJson(const ProcessStatus& status)
         {QStringLiteral("state"), status.state},
         {QStringLiteral("stage"), status.stage},
         {QStringLiteral("documentId"), uuidToText(status.documentId)},
+        {QStringLiteral("started"), status.started.toUTC().toString(Qt::ISODateWithMs)},
     };
+    if (!status.docNum.isEmpty())
+        json.insert(QStringLiteral("docNum"), status.docNum);
     if (status.state == Failed)
         json.insert(QStringLiteral("errorMsg"), status.errorMsg);
     return json;

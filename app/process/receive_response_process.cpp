@@ -32,7 +32,7 @@ void ReceiveResponseProcess::run()
 
     setStage(QCoreApplication::translate("ReceiveResponseProcess", "Verify sign"));
     // Fails on a missing or malformed envelope before anything is checked.
-    inbox->readDocumentTransfer(documentId());
+    setDocNum(inbox->readDocumentTransfer(documentId()).doc_num);
     const nxcrypto::SignInfoPtr info =
         docs::SignEngine::instance()->verify(false, QVector<QFileInfo>(files.first.begin(), files.first.end()),
                                              QVector<QFileInfo>(files.second.begin(), files.second.end()), QDateTime());

@@ -35,6 +35,7 @@ void SendDraft::run()
     setState(Running);
     setStage(QCoreApplication::translate("SendDraft", "Update draft from server"));
     const QList<QFileInfo> parts = drafts->getDocumentParts(sessionId(), documentId()).get();
+    setDocNum(drafts->readDocumentTransfer(documentId()).doc_num);
 
     setStage(QCoreApplication::translate("SendDraft", "Sign draft"));
     if (parts.size() < 2)

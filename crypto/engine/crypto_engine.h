@@ -43,6 +43,8 @@ public:
     virtual QString getCurrentKeyName() = 0;
     virtual CertificateDescriptionPtr getCertificateDescriptionFromBlob(const QByteArray& blob) = 0;
     virtual CertificateDescriptionPtr addCertificateFromBlob(bool ca, const QByteArray& blob) = 0;
+    // Every certificate of a PKCS#7 / CMS blob, in the blob's order, each without its chain.
+    virtual QList<CertificateDescriptionPtr> listCertificatesInBlob(const QByteArray& blob) = 0;
     virtual QList<CertificateDescriptionPtr> getCertificates(bool ca) = 0;
     virtual CertificateDescriptionPtr getCertificate(bool ca, const CertificateDescriptionPtr& certificate) = 0;
     virtual bool deleteCertificate(bool ca, const CertificateDescriptionPtr& certificate) = 0;

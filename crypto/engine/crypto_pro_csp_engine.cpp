@@ -32,6 +32,15 @@ bool readBoolean(const QJsonObject& config, const QString& key)
     return value.toBool();
 }
 
+QList<CertificateDescriptionPtr> describeAll(csp::CertStore* store)
+{
+    QList<CertificateDescriptionPtr> result;
+    for (csp::CertContextHandle certificate = certEnumCertificatesInStore(store, csp::CertContextHandle()); certificate;
+         certificate = certEnumCertificatesInStore(store, std::move(certificate)))
+        result.append(describeCertificate(certificate.get()));
+    return result;
+}
+
 } // namespace
 
 CryptoProCSPEngine::CryptoProCSPEngine() : d(QSharedPointer<CryptoProCSPEnginePrivate>::create())
@@ -210,15 +219,16 @@ CertificateDescriptionPtr CryptoProCSPEngine::addCertificateFromBlob(bool ca, co
     return describeChain(chain);
 }
 
+QList<CertificateDescriptionPtr> CryptoProCSPEngine::listCertificatesInBlob(const QByteArray& blob)
+{
+    const csp::StoreHandle temporary = openBlobStore(blob);
+    return describeAll(temporary.get());
+}
+
 QList<CertificateDescriptionPtr> CryptoProCSPEngine::getCertificates(bool ca)
 {
     d->checkProvider("CryptoProCSPEngine::getCertificates(): Provider not initialized.");
-    QList<CertificateDescriptionPtr> result;
-    csp::CertStore* store = d->store(ca);
-    for (csp::CertContextHandle certificate = certEnumCertificatesInStore(store, csp::CertContextHandle()); certificate;
-         certificate = certEnumCertificatesInStore(store, std::move(certificate)))
-        result.append(describeCertificate(certificate.get()));
-    return result;
+    return describeAll(d->store(ca));
 }
 
 CertificateDescriptionPtr CryptoProCSPEngine::getCertificate(bool ca, const CertificateDescriptionPtr& certificate)

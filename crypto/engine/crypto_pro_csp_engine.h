@@ -27,6 +27,7 @@ public:
     QString getCurrentKeyName() override;
     CertificateDescriptionPtr getCertificateDescriptionFromBlob(const QByteArray& blob) override;
     CertificateDescriptionPtr addCertificateFromBlob(bool ca, const QByteArray& blob) override;
+    QList<CertificateDescriptionPtr> listCertificatesInBlob(const QByteArray& blob) override;
     QList<CertificateDescriptionPtr> getCertificates(bool ca) override;
     CertificateDescriptionPtr getCertificate(bool ca, const CertificateDescriptionPtr& certificate) override;
     bool deleteCertificate(bool ca, const CertificateDescriptionPtr& certificate) override;

@@ -65,7 +65,7 @@ TEST(Startup, VersionPrintsOnlyTheVersionAndTouchesNothing)
 {
     ProxyProcess proxy;
     EXPECT_EQ(proxy.run({QStringLiteral("--version")}), 0);
-    EXPECT_EQ(proxy.standardOutput(), "1.3.1");
+    EXPECT_EQ(proxy.standardOutput(), "1.3.1\n");
     EXPECT_TRUE(entriesOf(proxy.home()).isEmpty()) << entriesOf(proxy.home()).join(' ').toStdString();
 }
 
@@ -78,13 +78,76 @@ TEST(Startup, HelpWinsOverVersion)
     EXPECT_TRUE(entriesOf(proxy.home()).isEmpty());
 }
 
+TEST(Startup, ABadCommandLineSaysWhyAndStartsNothing)
+{
+    const struct
+    {
+        const char* what;
+        QStringList arguments; // "CONFIG" stands for a good configuration file
+        QString error;
+    } cases[] = {
+        {"an unknown option", {"--bogus", "-c", "CONFIG"}, "Unknown option 'bogus'."},
+        {"an unknown option beside --version", {"--version", "--bogus"}, "Unknown option 'bogus'."},
+        {"-c without its file", {"-c"}, "Missing value after '-c'."},
+        {"--config without its file", {"--stderr", "--config"}, "Missing value after '--config'."},
+        {"a file without -c", {"CONFIG"}, "Unexpected argument 'CONFIG'."},
+    };
+    for (const auto& c : cases) {
+        ProxyProcess proxy;
+        const QString config = proxy.writeConfig(freeLocalPort());
+        QStringList arguments = c.arguments;
+        arguments.replaceInStrings(QStringLiteral("CONFIG"), config);
+        EXPECT_EQ(proxy.run(arguments), 2) << c.what;
+        EXPECT_EQ(proxy.standardError(),
+                  QStringLiteral("velmar-portal-proxy: %1\nTry 'velmar-portal-proxy --help' for "
+                                 "more information.\n")
+                      .arg(QString(c.error).replace(QStringLiteral("CONFIG"), config)))
+            << c.what;
+        // No banner, and none of what a start makes beside the configuration (token, logs, storage).
+        EXPECT_EQ(proxy.standardOutput(), QString()) << c.what;
+        EXPECT_EQ(entriesOf(proxy.home()), QStringList{QStringLiteral("config.json")}) << c.what;
+    }
+}
+
+TEST(Startup, AConfigurationThatWouldBeLostEndsStartUpBeforeTheBanner)
+{
+    const struct
+    {
+        const char* what;
+        QString blockedName; // a directory in the way
+        QByteArray configText;
+        QString error;
+    } cases[] = {
+        {"a configuration that cannot be read", "config.json", {}, "FATAL: Could not read configuration file"},
+        {"an unparsable one that cannot be kept", "config.json.broken", "{\"listenPort\": }",
+         "FATAL: Could not keep the unparsable configuration: "},
+    };
+    for (const auto& c : cases) {
+        ProxyProcess proxy;
+        const QString config = proxy.home().filePath(QStringLiteral("config.json"));
+        QDir(proxy.home().filePath(c.blockedName)).mkpath(QStringLiteral("inside"));
+        if (!c.configText.isEmpty()) {
+            QFile file(config);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.configText);
+        }
+        EXPECT_EQ(proxy.run({QStringLiteral("--stderr"), QStringLiteral("-c"), config}), 255) << c.what;
+        EXPECT_TRUE(proxy.standardError().contains(c.error)) << c.what << ": " << proxy.standardError().toStdString();
+        EXPECT_EQ(proxy.standardOutput(), QString()) << c.what;
+        if (!c.configText.isEmpty()) {
+            QFile file(config);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), c.configText) << c.what;
+        }
+    }
+}
+
 TEST(Startup, ServesUntilQuitAndLogsToStderr)
 {
     ProxyProcess proxy;
     const unsigned short port = freeLocalPort();
     const QString config = proxy.writeConfig(port);
-    ASSERT_TRUE(
-        proxy.start({QStringLiteral("--stderr"), QStringLiteral("--no-such-option"), QStringLiteral("-c"), config}))
+    ASSERT_TRUE(proxy.start({QStringLiteral("--stderr"), QStringLiteral("-c"), config}))
         << proxy.standardError().toStdString();
     EXPECT_EQ(proxy.standardOutput(),
               "Starting velmar-portal-proxy ver. 1.3.1 made by CJSC Kelvara (http://kelvara.example)...\n");

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <signal.h>
 #include <thread>
 
@@ -21,40 +22,66 @@ using testsupport::fileText;
 
 const std::string incoming = "16fd2706-8baf-433b-82eb-8c7fada847da";
 
-// The README's demo command as a new user runs it, with the programs of this build, stopped
-// with the signal Ctrl-C sends.
-TEST(Demo, PrintedUrlShowsTheSeededDocumentsAndCtrlCStopsProxyAndPortal)
+// The README's demo command as a new user runs it, with the programs of this build, up to the
+// text that tells what to open.
+class Demo : public testing::Test
 {
-    const std::filesystem::path directory = testsupport::TestPki::instance().makeTemporaryDirectory("demo");
-    const unsigned short proxyPort = freeLocalPort();
-    const std::filesystem::path output = directory / "output.log";
-    testsupport::ChildProcess demo({VPP_SOURCE_DIR "/scripts/demo"}, output.string(),
-                                   {"VPP_DEMO_BUILD_DIR=" VPP_BUILD_DIR,
-                                    "VPP_DEMO_DIR=" + (directory / "demo").string(),
-                                    "VPP_DEMO_PORT=" + std::to_string(proxyPort)});
-
-    const QRegularExpression ready(QStringLiteral(
-        R"(Open: +((http://localhost:(\d+)/)\?token=([0-9a-f]+))[\s\S]*Key PIN: +(\d+)[\s\S]*Portal: +https://localhost:(\d+))"));
-    QRegularExpressionMatch found;
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
-    while (!(found = ready.match(QString::fromStdString(text = fileText(output)))).hasMatch()) {
-        ASSERT_TRUE(demo.running()) << text;
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << text;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+protected:
+    void SetUp() override
+    {
+        const std::vector<std::string> command = {VPP_SOURCE_DIR "/scripts/demo"};
+        const std::vector<std::string> environment = {"VPP_DEMO_BUILD_DIR=" VPP_BUILD_DIR,
+                                                      "VPP_DEMO_DIR=" + demoDir().string(),
+                                                      "VPP_DEMO_PORT=" + std::to_string(m_proxyPort)};
+        m_demo = std::make_unique<testsupport::ChildProcess>(command, m_output.string(), environment);
+        const QRegularExpression ready(QStringLiteral(
+            R"(Open: +((http://localhost:(\d+)/)\?token=([0-9a-f]+))[\s\S]*Key PIN: +(\d+)[\s\S]*Portal: +https://localhost:(\d+))"));
+        std::string text;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+        while (!(m_printed = ready.match(QString::fromStdString(text = fileText(m_output)))).hasMatch()) {
+            ASSERT_TRUE(m_demo->running()) << text;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << text;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(m_printed.captured(3).toUInt(), m_proxyPort);
     }
-    const std::string opening = found.captured(1).toStdString();
-    const std::string url = found.captured(2).toStdString();
-    const std::string pin = found.captured(5).toStdString();
-    const auto portalPort = static_cast<unsigned short>(found.captured(6).toUInt());
-    EXPECT_EQ(found.captured(3).toUInt(), proxyPort);
+
+    std::filesystem::path demoDir() const { return m_directory / "demo"; }
+    std::string printed(int part) const { return m_printed.captured(part).toStdString(); }
+    std::string output() const { return fileText(m_output); }
+
+    // Stops the demo as the user does and checks that neither server is left; returns its exit status.
+    std::optional<int> stopWith(int signal)
+    {
+        EXPECT_EQ(kill(m_demo->pid(), signal), 0);
+        const std::optional<int> status = m_demo->waitForExit(std::chrono::seconds(30));
+        EXPECT_TRUE(status.has_value()) << output();
+        EXPECT_FALSE(acceptsConnections(m_proxyPort));
+        EXPECT_FALSE(acceptsConnections(static_cast<unsigned short>(m_printed.captured(6).toUInt())));
+        return status;
+    }
+
+    const unsigned short m_proxyPort = freeLocalPort();
+
+private:
+    const std::filesystem::path m_directory = testsupport::TestPki::instance().makeTemporaryDirectory("demo");
+    const std::filesystem::path m_output = m_directory / "output.log";
+    std::unique_ptr<testsupport::ChildProcess> m_demo;
+    QRegularExpressionMatch m_printed;
+};
+
+TEST_F(Demo, PrintedUrlShowsTheSeededDocumentsAndCtrlCStopsProxyAndPortal)
+{
+    const std::string opening = printed(1);
+    const std::string url = printed(2);
+    const std::string pin = printed(5);
 
     // The printed address gives the browser the access token's cookie and sends it on.
     const CurlAnswer opened = runCurl({opening});
     EXPECT_EQ(opened.header("location"), "/");
-    EXPECT_NE(opened.header("set-cookie").find(found.captured(4).toStdString()), std::string::npos);
+    EXPECT_NE(opened.header("set-cookie").find(printed(4)), std::string::npos);
     EXPECT_EQ(runCurl({url}).status, 401);
-    testsupport::rememberAccessToken(proxyPort, found.captured(4).toStdString());
+    testsupport::rememberAccessToken(m_proxyPort, printed(4));
 
     EXPECT_EQ(runCurl({url}).header("location"), "/webclient/");
     EXPECT_EQ(runCurl({url + "webclient/"}).header("location"), "/local/#auth");
@@ -68,24 +95,50 @@ TEST(Demo, PrintedUrlShowsTheSeededDocumentsAndCtrlCStopsProxyAndPortal)
           "data-kind=\"drafts\" data-id=\"7c9e6679-7425-40de-944b-e07fc1f90ae7\" data-number=\"И-2026/119\"",
           "data-kind=\"inbox\" data-id=\"16fd2706-8baf-433b-82eb-8c7fada847da\" data-number=\"Р-2026/5521\""})
         EXPECT_NE(page.body.find(row), std::string::npos) << row << "\n" << page.body;
-    EXPECT_NE(fileText(output).find("What to try"), std::string::npos) << fileText(output);
+    EXPECT_NE(output().find("What to try"), std::string::npos) << output();
+    const std::string signView = "/local/rest/v1/inbox/" + incoming + "/sign";
+    const std::string documentCopy = "/local/rest/v1/inbox/" + incoming + "/reassure";
+    EXPECT_EQ(page.body.find(signView), std::string::npos) << "linked before the check\n" << page.body;
 
     // The demo trusts the seeded document's signer and has the revocation lists: receiving it
     // reports its signatures as confirmed to the portal.
     EXPECT_EQ(runCurl({url + "local/rest/v1/inbox/" + incoming}).status, 200);
     const std::filesystem::path signState =
-        directory / "demo" / "portal-state" / "documents" / "inbox" / incoming / "signState.json";
+        demoDir() / "portal-state" / "documents" / "inbox" / incoming / "signState.json";
     const auto received = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!std::filesystem::exists(signState) && std::chrono::steady_clock::now() < received)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const QJsonObject recorded = QJsonDocument::fromJson(QByteArray::fromStdString(fileText(signState))).object();
     EXPECT_EQ(recorded.value("newStateId").toInt(-1), 1) << fileText(signState);
 
-    ASSERT_EQ(kill(demo.pid(), SIGINT), 0);
-    const std::optional<int> status = demo.waitForExit(std::chrono::seconds(30));
-    ASSERT_TRUE(status.has_value()) << fileText(output);
-    EXPECT_FALSE(acceptsConnections(proxyPort));
-    EXPECT_FALSE(acceptsConnections(portalPort));
+    // The checked document links its signature view and its copy, which the proxy shows as the
+    // browser asks for them: with the page's session cookie.
+    const std::string checkedPage = runCurl({url + "webclient/"}).body;
+    const struct
+    {
+        std::string link;
+        std::string expected;
+    } views[] = {
+        {signView, "<span style=\"color: green\">ПОДТВЕРЖДЕНА</span>"},
+        {documentCopy, "<td class=\"field\">Подлинность документа:</td><td>ПОДТВЕРЖДЕНА</td>"},
+    };
+    for (const auto& view : views) {
+        EXPECT_NE(checkedPage.find("<a href=\"" + view.link + "\""), std::string::npos) << view.link << "\n"
+                                                                                        << checkedPage;
+        const CurlAnswer shown = runCurl({"-b", "X-Session-Id=stand-in-session", url + view.link.substr(1)});
+        EXPECT_EQ(shown.status, 200) << view.link << "\n" << shown.body;
+        EXPECT_EQ(shown.header("content-type"), "text/html") << view.link;
+        EXPECT_NE(shown.body.find(view.expected), std::string::npos) << view.link << "\n" << shown.body;
+    }
+
+    EXPECT_EQ(stopWith(SIGINT), 130);
+}
+
+// README: "kill <pid>" stops the demo as Ctrl-C does.
+TEST_F(Demo, KillStopsProxyAndPortalAsCtrlCDoes)
+{
+    EXPECT_EQ(stopWith(SIGTERM), 143);
+    EXPECT_NE(output().find("Stopped."), std::string::npos) << output();
 }
 
 } // namespace

@@ -164,7 +164,7 @@ TEST_F(DebianPackage, ItsStrippedProgramsRun)
 {
     const CommandResult proxy = runCommand({(root / "usr/bin/velmar-portal-proxy").string(), "--version"});
     EXPECT_EQ(proxy.exitStatus, 0) << describe(proxy);
-    EXPECT_EQ(proxy.output, version);
+    EXPECT_EQ(proxy.output, version + "\n");
     const CommandResult admin = runCommand({(root / "usr/bin/nxcsp-admin").string(), "--help"});
     EXPECT_EQ(admin.exitStatus, 0) << describe(admin);
     EXPECT_NE(admin.output.find("--pfx FILE.pfx"), std::string::npos) << admin.output;

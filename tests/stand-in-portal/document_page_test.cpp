@@ -19,6 +19,7 @@ protected:
     static constexpr const char* hostileDraft = "11111111-2222-3333-4444-555555555555";
     static constexpr const char* brokenDraft = "aaaaaaaa-bbbb-cccc-dddd-eeeeeeeeeeee";
     static constexpr const char* draftWithoutEnvelope = "99999999-8888-7777-6666-555555555555";
+    static constexpr const char* uncheckedIncoming = "66666666-7777-8888-9999-000000000000";
 
     testsupport::StandInPortalProcess portal{{"--client-auth", "optional"}};
     testsupport::SeededDocuments seeded = testsupport::seedDocuments(portal.stateDir());
@@ -49,6 +50,10 @@ TEST_F(DocumentPage, ListsEachDocumentWithItsEnvelopeAndActions)
     write("drafts", draftWithoutEnvelope, "1", "a body without its envelope");
     write("drafts", "not-a-document", "0", "<document_transfer/>");
     write("inbox", seeded.inbox, "signState.json", R"({"changeTime": "2026-12-10T10:00:00", "newStateId": 1})");
+    write("inbox", uncheckedIncoming, "0",
+          "<document_transfer><sender><name>АО Регистратор</name></sender><recipient><name>ООО Ромашка</name>"
+          "</recipient><doc_num>Р-2026/6000</doc_num><doc_date>2026-12-04</doc_date>"
+          "<msg_schema_type>RAW</msg_schema_type></document_transfer>");
 
     const std::string text = page(true);
     EXPECT_NE(text.find("Set-Cookie: X-Session-Id="), std::string::npos) << text;
@@ -72,7 +77,15 @@ TEST_F(DocumentPage, ListsEachDocumentWithItsEnvelopeAndActions)
                "<td>03.12.2026</td><td>АО Регистратор</td><td>ООО Ромашка</td><td>Ответ на "
                "запрос</td><td>подтверждены</td>"
                "<td class=\"actions\"><button type=\"button\" data-action=\"receive\">Получить и проверить</button> "
-               "<button type=\"button\" data-action=\"attachments\">Вложения</button></td></tr>"},
+               "<button type=\"button\" data-action=\"attachments\">Вложения</button> "
+               "<a href=\"/local/rest/v1/inbox/"
+             + seeded.inbox + "/sign\" target=\"_blank\">Проверка подписей</a> <a href=\"/local/rest/v1/inbox/"
+             + seeded.inbox + "/reassure\" target=\"_blank\">Копия документа</a></td></tr>"},
+        {"no check and no copy before the proxy has checked a document",
+         "data-number=\"Р-2026/6000\"><td>Р-2026/6000</td><td>04.12.2026</td><td>АО Регистратор</td><td>ООО "
+         "Ромашка</td><td>RAW</td><td>не проверялись</td><td class=\"actions\"><button type=\"button\" "
+         "data-action=\"receive\">Получить и проверить</button> <button type=\"button\" "
+         "data-action=\"attachments\">Вложения</button></td></tr>"},
         {"no sent documents yet", "<p class=\"empty\">Отправленных документов нет.</p>"},
         {"envelope texts escaped",
          "data-number=\"&lt;/td&gt;\"><td>&lt;/td&gt;</td><td>30.11.2026</td>"

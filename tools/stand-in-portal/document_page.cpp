@@ -42,6 +42,18 @@ QString signStateText(int signStateId)
 
 QString cell(const QString& text) { return QStringLiteral("<td>%1</td>").arg(escaped(text)); }
 
+// Once the proxy has checked an incoming document, it shows the check and the document's copy;
+// the links rely on the session cookie, as the attachment links do.
+QString checkedDocumentLinks(const ListedDocument& document)
+{
+    if (document.signStateId == 0)
+        return QString();
+    const QString base = QStringLiteral("/local/rest/v1/inbox/") + escaped(QString::fromStdString(document.id));
+    return QStringLiteral(" <a href=\"%1/sign\" target=\"_blank\">Проверка подписей</a>"
+                          " <a href=\"%1/reassure\" target=\"_blank\">Копия документа</a>")
+        .arg(base);
+}
+
 QString documentRow(const QString& kind, const ListedDocument& document, bool withSignState,
                     const std::vector<Action>& actions)
 {
@@ -63,9 +75,12 @@ QString documentRow(const QString& kind, const ListedDocument& document, bool wi
     for (const Action& action : actions)
         buttons +=
             QStringLiteral("<button type=\"button\" data-action=\"%1\">%2</button> ").arg(action.first, action.second);
+    buttons = buttons.trimmed();
+    if (withSignState)
+        buttons += checkedDocumentLinks(document);
     return QStringLiteral(
                "<tr data-kind=\"%1\" data-id=\"%2\" data-number=\"%3\">%4<td class=\"actions\">%5</td></tr>\n")
-        .arg(kind, escaped(id), escaped(number), cells, buttons.trimmed());
+        .arg(kind, escaped(id), escaped(number), cells, buttons);
 }
 
 QString documentSection(const QString& kind, const QString& title, const QString& emptyText,

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace tessel::rest {
 namespace {
 
@@ -53,6 +55,29 @@ nxcrypto::CertificateDescriptionPtr supportedCertificate(const QByteArray& blob)
     if (!isSupportedAlgorithm(certificate))
         throw bad_request(QStringLiteral("Unknown public key algorithm"));
     return certificate;
+}
+
+bool sameCertificate(const nxcrypto::CertificateDescriptionPtr& a, const nxcrypto::CertificateDescriptionPtr& b)
+{
+    return a->serialNumberHex() == b->serialNumberHex() && a->issuerName() == b->issuerName();
+}
+
+// Each certificate of the blob with "stored": whether the trust or CA store has it already, so that
+// adding it again is not taken for news.
+QJsonArray certificatesInBlob(nxcrypto::CryptoEngine& crypto, const QByteArray& blob)
+{
+    QList<nxcrypto::CertificateDescriptionPtr> stored;
+    if (crypto.isInitialized())
+        stored = crypto.getCertificates(false) + crypto.getCertificates(true);
+    QJsonArray list;
+    for (const auto& certificate : crypto.listCertificatesInBlob(blob)) {
+        QJsonObject json = certificateToJson(certificate);
+        json.insert(QStringLiteral("stored"), std::any_of(stored.begin(), stored.end(), [&](const auto& known) {
+                        return sameCertificate(known, certificate);
+                    }));
+        list.append(json);
+    }
+    return list;
 }
 
 QJsonArray usableCertificates(nxcrypto::CryptoEngine& crypto, bool ca)
@@ -116,7 +141,10 @@ bool listCertificates(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerRespon
 bool certificateFromBlob(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
 {
     return respond(response, [&] {
-        sendJson(response, certificateToJson(supportedCertificate(uploadedFile(readBodyText(request)))));
+        const QByteArray blob = uploadedFile(readBodyText(request));
+        QJsonObject preview = certificateToJson(supportedCertificate(blob));
+        preview.insert(QStringLiteral("certificates"), certificatesInBlob(*engine(), blob));
+        sendJson(response, preview);
     });
 }
 

@@ -1,6 +1,10 @@
 #include "document_exchange.h"
 
+#include <QFile>
 #include <QJsonDocument>
+
+#include <csignal>
+#include <memory>
 
 #include <algorithm>
 #include <fstream>
@@ -36,6 +40,7 @@ TEST_F(ReceiveDocument, ValidSignaturesOfATrustedAgentAreConfirmedAndTheDocument
     EXPECT_EQ(status.value("state").toInt(), 3) << status.value("errorMsg").toString().toStdString();
     EXPECT_EQ(status.value("stage").toString(), QStringLiteral("Document received"));
     EXPECT_EQ(status.value("desc").toString().toStdString(), std::string("Receive document # ") + incoming);
+    EXPECT_EQ(status.value("docNum").toString(), QStringLiteral("Р-2026/5521"));
     EXPECT_EQ(newStateIdAtPortal(portalDocument("inbox", incoming)), 1);
     for (const char* part : {".0", ".0.sign", ".1", ".1.sign", ".2", ".2.sign"})
         EXPECT_TRUE(std::filesystem::exists(localStore("inbox") / (std::string(incoming) + part))) << part;
@@ -74,7 +79,40 @@ TEST_F(ReceiveDocument, AnUnknownDocumentFailsWhileReceiving)
     const QJsonObject status = finishedProcessOf(unknown);
     EXPECT_EQ(status.value("state").toInt(), 2);
     EXPECT_EQ(status.value("stage").toString(), QStringLiteral("Receive document from server"));
+    // Nothing was read that could name the document.
+    EXPECT_FALSE(status.contains("docNum"));
     EXPECT_EQ(status.value("errorMsg").toString().left(14), QStringLiteral("HTTP Error 404"));
+}
+
+// A portal that accepts connections and then answers nothing (stopped) must not keep a process
+// running for ever: it fails once no byte has moved for networkTimeoutSeconds.
+TEST_F(ReceiveDocument, AHungPortalFailsTheProcessAfterTheNetworkTimeout)
+{
+    QFile config(QString::fromStdString(proxy.configFile()));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    QJsonObject settings = QJsonDocument::fromJson(config.readAll()).object();
+    config.close();
+    settings.insert("networkTimeoutSeconds", 5);
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    config.write(QJsonDocument(settings).toJson());
+    config.close();
+    ASSERT_TRUE(proxy.restart());
+    proxy.unlockKey(Workstation::pin);
+
+    const pid_t portalPid = portal.process().pid();
+    ASSERT_EQ(::kill(portalPid, SIGSTOP), 0);
+    const std::unique_ptr<const pid_t, void (*)(const pid_t*)> resume(&portalPid,
+                                                                      [](const pid_t* pid) { ::kill(*pid, SIGCONT); });
+    ASSERT_EQ(call("GET", std::string("inbox/") + incoming).status, 200);
+    const QJsonObject status = finishedProcessOf(incoming);
+    EXPECT_EQ(status.value("state").toInt(), 2);
+    EXPECT_TRUE(status.value("errorMsg").toString().startsWith(QStringLiteral("Портал не отвечает")))
+        << status.value("errorMsg").toString().toStdString();
+
+    // A page of the portal ends as well, with the proxy's own page.
+    const CurlAnswer page = runCurl({"-H", "Accept: text/html", proxy.url("/webclient/page")});
+    EXPECT_EQ(page.status, 502);
+    EXPECT_NE(page.body.find("Портал не отвечает"), std::string::npos) << page.body;
 }
 
 TEST_F(ReceiveDocument, AttachmentsAreListedWithoutTheBodyAndDownloadUnderTheirNames)

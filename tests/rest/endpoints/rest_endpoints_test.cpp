@@ -224,6 +224,91 @@ TEST_F(RestEndpoints, SettingsThatCannotBeSavedAreReportedAndTheFileIsKept)
     EXPECT_EQ(proxy.home().entryList({QStringLiteral("config.json*")}, QDir::Files), QStringList{"config.json"});
 }
 
+TEST_F(RestEndpoints, SettingsThatWouldNotBeStoredAsSentAreRefusedAndNothingIsSaved)
+{
+    startProxy();
+    const QString aFile = proxy.home().filePath(QStringLiteral("config.json"));
+    struct Case
+    {
+        const char* key;
+        QJsonValue value;
+        const char* field;
+    };
+    const std::vector<Case> cases{
+        {"appUrl", QStringLiteral("https://localhost:33307 /path with space"), "appUrl"},
+        {"appUrl", QStringLiteral("portal.example"), "appUrl"},
+        {"appUrl", QStringLiteral("ftp://portal.example"), "appUrl"},
+        {"appUrl", QStringLiteral("https://portal.example/a?b=c"), "appUrl"},
+        {"appUrl", 8443, "appUrl"},
+        {"listenPort", 0, "listenPort"},
+        {"listenPort", 65536, "listenPort"},
+        {"listenPort", 8000.5, "listenPort"},
+        {"listenPort", QStringLiteral("8000"), "listenPort"},
+        {"listenInterface", QStringLiteral(""), "listenInterface"},
+        {"listenInterface", QStringLiteral("no-such-host.invalid"), "listenInterface"},
+        {"listenInterface", QStringLiteral("127.0.0.1 "), "listenInterface"},
+        {"networkTimeoutSeconds", 4, "networkTimeoutSeconds"},
+        {"networkTimeoutSeconds", QStringLiteral("60"), "networkTimeoutSeconds"},
+        {"crypto", QStringLiteral("demo"), "crypto.keyName"},
+        {"crypto", QJsonObject{{"keyName", 7}}, "crypto.keyName"},
+        {"storageDir", 5, "storageDir"},
+        {"storageDir", aFile, "storageDir"},
+        {"appURL", QStringLiteral("https://portal.example"), "appURL"},
+    };
+    QFile file(configFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    const QJsonObject settingsBefore = jsonOf(get("settings")).toObject().value("settings").toObject();
+    for (const Case& bad : cases) {
+        QJsonObject settings = settingsBefore;
+        settings.insert(QLatin1String(bad.key), bad.value);
+        const HttpAnswer answer = post("settings", settings);
+        const std::string sent = text(settings);
+        EXPECT_EQ(answer.status, 400) << sent;
+        const QJsonObject error = jsonOf(answer).toObject();
+        EXPECT_EQ(error.value("error").toString(), "invalid-setting") << sent;
+        EXPECT_EQ(error.value("field").toString(), QLatin1String(bad.field)) << sent;
+        EXPECT_FALSE(error.value("message").toString().isEmpty()) << sent;
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    EXPECT_EQ(jsonOf(get("settings")).toObject().value("settings").toObject(), settingsBefore);
+
+    // What the stored form only tidies is taken.
+    QJsonObject tidy = settingsBefore;
+    tidy.insert("appUrl", "https://Portal.Example:9443/velmar-portal/");
+    tidy.insert("listenInterface", "localhost");
+    EXPECT_EQ(post("settings", tidy).status, 204);
+}
+
+TEST_F(RestEndpoints, OnlyAChangedKeyChoiceLocksTheKey)
+{
+    importUser();
+    workstation.importContainer(QStringLiteral("agent"), Workstation::pki(QStringLiteral("agent.key.pem")),
+                                Workstation::pki(QStringLiteral("agent.pem")), QStringLiteral("5678"));
+    startProxy(QStringLiteral(R"(, "crypto": {"keyName": "demo"})"));
+    const auto keyUnlocked = [&] { return jsonOf(get("settings")).toObject().value("keyUnlocked"); };
+    EXPECT_EQ(keyUnlocked(), QJsonValue(false));
+    ASSERT_EQ(post("crypto/setkp", "1234").status, 204);
+    EXPECT_EQ(keyUnlocked(), QJsonValue(true));
+
+    QJsonObject settings = jsonOf(get("settings")).toObject().value("settings").toObject();
+    settings.insert("appUrl", "https://portal.example:9443");
+    ASSERT_EQ(post("settings", settings).status, 204);
+    EXPECT_EQ(keyUnlocked(), QJsonValue(true));
+    EXPECT_EQ(jsonOf(get("settings")).toObject().value("settings").toObject().value("appUrl"),
+              QJsonValue("https://portal.example:9443"));
+
+    settings.insert("crypto", QJsonObject{{"keyName", "agent"}});
+    ASSERT_EQ(post("settings", settings).status, 204);
+    EXPECT_EQ(keyUnlocked(), QJsonValue(false));
+    // The new engine has the new key, and it takes that key's PIN.
+    EXPECT_EQ(post("crypto/setkp", "1234").status, 403);
+    EXPECT_EQ(post("crypto/setkp", "5678").status, 204);
+    EXPECT_EQ(keyUnlocked(), QJsonValue(true));
+}
+
 TEST_F(RestEndpoints, KeysAndTheirCertificates)
 {
     importUser(QStringLiteral("demo"));
@@ -274,9 +359,28 @@ TEST_F(RestEndpoints, ImportChainAndDeleteACertificateThroughHttp)
     ASSERT_EQ(preview.status, 200) << preview.body;
     EXPECT_TRUE(jsonOf(preview).toObject().value("subjectName").toString().contains(QStringLiteral("Иванов")));
     EXPECT_EQ(jsonOf(get("crypto/certificates")).toObject(), before); // a preview changes no store
+    // Every certificate of the file, and which of them the stores have already (the CAs: the roots).
+    const auto listed = [&] {
+        std::vector<std::pair<QString, bool>> certificates;
+        for (const QJsonValue& certificate :
+             jsonOf(post("crypto/certificates/blob", id)).toObject().value("certificates").toArray())
+            certificates.emplace_back(certificate.toObject().value("subjectName").toString(),
+                                      certificate.toObject().value("stored").toBool(false));
+        return certificates;
+    };
+    const auto beforeAdd = listed();
+    ASSERT_EQ(beforeAdd.size(), 3u) << preview.body;
+    int storedBeforeAdd = 0;
+    for (const auto& [subject, stored] : beforeAdd) {
+        EXPECT_EQ(stored, !subject.contains(QStringLiteral("Иванов"))) << subject.toStdString();
+        storedBeforeAdd += stored;
+    }
+    EXPECT_EQ(storedBeforeAdd, 2);
 
     EXPECT_EQ(post("crypto/certificates/add", QJsonObject{{"id", QString::fromStdString(id)}, {"ca", false}}).status,
               204);
+    for (const auto& [subject, stored] : listed())
+        EXPECT_TRUE(stored) << subject.toStdString();
     const QJsonArray reg = jsonOf(get("crypto/certificates")).toObject().value("reg").toArray();
     ASSERT_EQ(reg.size(), before.value("reg").toArray().size() + 1);
     QJsonObject added;

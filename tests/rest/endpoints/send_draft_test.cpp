@@ -1,5 +1,6 @@
 #include "document_exchange.h"
 
+#include <QDateTime>
 #include <QDomDocument>
 #include <QFile>
 
@@ -24,6 +25,10 @@ TEST_F(SendDraft, SignsEveryPartThenTheEnvelopeAndSendsTheDraft)
     EXPECT_EQ(status.value("state").toInt(), 3) << status.value("errorMsg").toString().toStdString();
     EXPECT_EQ(status.value("stage").toString(), QStringLiteral("Document sent"));
     EXPECT_EQ(status.value("desc").toString().toStdString(), std::string("Send document # ") + fullDraft);
+    EXPECT_EQ(status.value("docNum").toString(), QStringLiteral("И-2026/118"));
+    const QDateTime startTime = QDateTime::fromString(status.value("started").toString(), Qt::ISODateWithMs);
+    EXPECT_EQ(startTime.timeSpec(), Qt::UTC) << status.value("started").toString().toStdString();
+    EXPECT_LE(std::abs(startTime.secsTo(QDateTime::currentDateTimeUtc())), 120);
 
     const std::filesystem::path drafts = localStore("drafts");
     for (const char* part : {".0", ".1", ".2", ".3"}) {
@@ -58,6 +63,7 @@ TEST_F(SendDraft, ADraftWithoutBodyFailsWhileSigningAndLeavesNoSignature)
     const QJsonObject status = finishedProcessOf(emptyDraft);
     EXPECT_EQ(status.value("state").toInt(), 2);
     EXPECT_EQ(status.value("stage").toString(), QStringLiteral("Sign draft"));
+    EXPECT_EQ(status.value("docNum").toString(), QStringLiteral("И-2026/119"));
     EXPECT_EQ(status.value("errorMsg").toString(), QStringLiteral("Can't sign draft without document body"));
     EXPECT_TRUE(std::filesystem::exists(localStore("drafts") / (std::string(emptyDraft) + ".0")));
     EXPECT_FALSE(std::filesystem::exists(localStore("drafts") / (std::string(emptyDraft) + ".0.sign")));
