@@ -46,6 +46,8 @@ describe("settings", () => {
       ["appUrl", "portal.example.test", "Укажите полный адрес портала, начиная с https:// или http://."],
       ["appUrl", "https://portal example.test", "Адрес портала не может содержать пробелы."],
       ["appUrl", "ftp://portal.example.test", "Адрес портала должен начинаться с https:// или http://."],
+      ["appUrl", "https://portal.example.test/?user=1", "Адрес портала — только сервер и путь, без имени пользователя, «?» и «#»."],
+      ["appUrl", "https://user@portal.example.test", "Адрес портала — только сервер и путь, без имени пользователя, «?» и «#»."],
       ["listenPort", "0", "Порт — целое число от 1 до 65535."],
       ["listenPort", "65536", "Порт — целое число от 1 до 65535."],
       ["listenPort", "80a", "Порт — целое число от 1 до 65535."],
@@ -167,22 +169,24 @@ describe("settings", () => {
   });
 
   it("names the field the server refuses, in Russian, and keeps the edits", async () => {
-    await ui.fill("appUrl", "https://localhost:9443/");
+    // Only the server can tell that the directory is a file.
+    const file = workstation.pkiFile("user.pem");
+    await ui.fill("storageDir", file);
     const answer = browser.page.waitForResponse((r) => r.url().endsWith("/local/rest/v1/settings") && r.request().method() === "POST");
     await ui.click("Сохранить");
     const response = await answer;
     assert.equal(response.status(), 400);
     const refusal = JSON.parse(await response.text());
     assert.equal(refusal.error, "invalid-setting");
-    assert.equal(refusal.field, "appUrl");
+    assert.equal(refusal.field, "storageDir");
     assert.equal(await ui.message("alert"),
-      "Значение поля «Адрес портала» не принято и настройки не сохранены. Исправьте его и сохраните ещё раз.");
+      "Значение поля «Каталог хранилища» не принято и настройки не сохранены. Исправьте его и сохраните ещё раз.");
     assert.equal(await ui.details(), `Не удалось сохранить настройки.\n${refusal.message}`);
     await ui.answer("alert", "ОК");
-    assert.deepEqual(await ui.settingProblems(), [`«Адрес портала»: прокси-сервер не принял значение (${refusal.message}).`]);
-    assert.equal(await ui.value("appUrl"), "https://localhost:9443/");
-    assert.equal(proxy.savedConfig().appUrl, "https://localhost:9443");
-    await ui.fill("appUrl", "https://localhost:9443");
+    assert.deepEqual(await ui.settingProblems(), [`«Каталог хранилища»: прокси-сервер не принял значение (${refusal.message}).`]);
+    assert.equal(await ui.value("storageDir"), file);
+    assert.equal(proxy.savedConfig().storageDir, path.join(workstation.dir, "moved"));
+    await ui.fill("storageDir", path.join(workstation.dir, "moved"));
   });
 
   it("shows the server's own message under Подробнее when the settings cannot be saved", async () => {

@@ -40,7 +40,12 @@ namespace vpp {
       if (url.protocol !== "https:" && url.protocol !== "http:") {
         return "Адрес портала должен начинаться с https:// или http://.";
       }
-      return url.hostname ? null : "В адресе портала нет имени сервера.";
+      if (!url.hostname) {
+        return "В адресе портала нет имени сервера.";
+      }
+      return url.search || url.hash || url.username || url.password || /[?#@]/.test(value)
+        ? "Адрес портала — только сервер и путь, без имени пользователя, «?» и «#»."
+        : null;
     }
 
     static networkTimeoutSeconds(value: string): string | null {
