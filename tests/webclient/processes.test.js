@@ -54,6 +54,13 @@ describe("background processes", () => {
     await ui.waitForText(documentId);
     await ui.waitForText(process.errorMsg);
     await browser.screenshot("processes-details");
+    // Shown, not merely present: nothing covers or clips the error's text (the window's, after the table's).
+    const error = browser.page.getByText(process.errorMsg, { exact: true }).last();
+    assert.ok(await error.evaluate((e) => {
+      const box = e.getBoundingClientRect();
+      const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return box.height > 0 && (top === e || e.contains(top));
+    }), "the error is in sight");
     await ui.click("Закрыть");
     await ui.waitForNoText("Фоновая операция");
 

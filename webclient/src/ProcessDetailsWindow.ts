@@ -4,7 +4,7 @@ namespace vpp {
     private readonly window = new qx.ui.window.Window("Фоновая операция", "icon/16/apps/utilities-system-monitor.png");
 
     constructor(process: ProcessInfo) {
-      this.window.set({ modal: true, showMinimize: false, showMaximize: false, width: 620 });
+      this.window.set({ modal: true, showMinimize: false, showMaximize: false, width: 620, height: 420 });
       this.window.setLayout(new qx.ui.layout.VBox(10));
 
       const fields = new qx.ui.container.Composite(new qx.ui.layout.Grid(10, 6));
@@ -30,7 +30,8 @@ namespace vpp {
         fields.add(value, { row, column: 1 });
       });
       (fields.getLayout() as qx.ui.layout.Grid).setColumnFlex(1, 1);
-      this.window.add(new qx.ui.container.Scroll(fields).set({ maxHeight: 480 }), { flex: 1 });
+      // A long error scrolls inside the window rather than pushing its buttons off the screen.
+      this.window.add(new qx.ui.container.Scroll(fields), { flex: 1 });
 
       const close = new qx.ui.form.Button("Закрыть");
       close.addListener("execute", () => this.window.close());
