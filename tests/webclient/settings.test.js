@@ -57,23 +57,22 @@ describe("settings", () => {
     const posted = [];
     const track = (r) => r.url().endsWith("/local/rest/v1/settings") && r.method() === "POST" && posted.push(r.url());
     browser.page.on("request", track);
+    const valid = { listenInterface: "localhost", listenPort: String(Proxy.DEFAULT_PORT), appUrl: "https://localhost:8443" };
     for (const [field, value, reason] of cases) {
-      const before = await ui.value(field);
       await ui.fill(field, value);
-      assert.deepEqual(await ui.settingProblems(), [reason], `${field} = "${value}"`);
+      await ui.waitForSettingProblems([reason]);
       await ui.click("Сохранить");
-      await ui.fill(field, before);
-      await ui.waitForNoText(reason);
+      await ui.fill(field, valid[field]);
+      await ui.waitForSettingProblems([]);
     }
     // The checks cover all of them at once, too.
     await ui.fill("listenPort", "99999");
     await ui.fill("appUrl", "portal");
-    assert.deepEqual(await ui.settingProblems(),
-      ["Порт — целое число от 1 до 65535.", "Укажите полный адрес портала, начиная с https:// или http://."]);
+    await ui.waitForSettingProblems(["Порт — целое число от 1 до 65535.", "Укажите полный адрес портала, начиная с https:// или http://."]);
     await ui.click("Сохранить");
     await browser.screenshot("settings-checks");
-    await ui.fill("listenPort", String(Proxy.DEFAULT_PORT));
-    await ui.fill("appUrl", "https://localhost:8443");
+    await ui.fill("listenPort", valid.listenPort);
+    await ui.fill("appUrl", valid.appUrl);
     browser.page.off("request", track);
     assert.deepEqual(posted, []);
   });
@@ -121,7 +120,7 @@ describe("settings", () => {
 
   it("notices a restart of the proxy, closes what no longer holds and reloads what it shows", async () => {
     const lastStatus = new Map();
-    browser.page.on("requestfinished", async (r) => lastStatus.set(r.url(), (await r.response())?.status()));
+    browser.page.on("response", (r) => lastStatus.set(r.url(), r.status()));
     browser.page.on("requestfailed", (r) => lastStatus.set(r.url(), "failed"));
     await proxy.stop();
     await ui.click("Отменить изменения");
@@ -151,17 +150,26 @@ describe("settings", () => {
     try {
       await ui.click("Сохранить");
       await ui.message("alert");
-      const icons = await browser.page.evaluate(() => Array.from(document.querySelectorAll("div"))
-        .filter((e) => e.offsetParent !== null)
-        .map((e) => /url\("([^"]+\/dialog\/[^"]+)"\)/.exec(getComputedStyle(e).backgroundImage))
-        .filter(Boolean).map((m) => m[1]));
-      assert.deepEqual([...new Set(icons)].sort().map((url) => url.replace(proxy.url, "")),
+      // Blank until loaded; a failed source would stay blank for good.
+      const shown = await browser.page.waitForFunction(() => {
+        const urls = Array.from(document.querySelectorAll("div"))
+          .filter((e) => e.offsetParent !== null)
+          .map((e) => /url\("([^"]+\/dialog\/[^"]+)"\)/.exec(getComputedStyle(e).backgroundImage))
+          .filter(Boolean).map((m) => m[1]);
+        return urls.length === 2 ? urls.sort() : null;
+      }, null, { timeout: 20000 });
+      const icons = await shown.jsonValue();
+      assert.deepEqual(icons.map((url) => url.replace(proxy.url, "")),
         ["/local/resource/icon/16/dialog/error.png", "/local/resource/icon/32/dialog/error.png"]);
       for (const url of icons) {
         assert.equal(lastStatus.get(url), 200, url);
       }
       await browser.screenshot("settings-reconnected");
+      // After a failed save the form reads the settings again; the next test must not race it.
+      const reloaded = ["settings", "crypto/keys"].map((p) => browser.page.waitForResponse((r) =>
+        r.url().endsWith(`/local/rest/v1/${p}`) && r.request().method() === "GET"));
       await ui.answer("alert", "ОК");
+      await Promise.all(reloaded);
     } finally {
       fs.rmSync(proxy.configFile, { recursive: true });
       fs.writeFileSync(proxy.configFile, changed);
@@ -183,7 +191,7 @@ describe("settings", () => {
       "Значение поля «Каталог хранилища» не принято и настройки не сохранены. Исправьте его и сохраните ещё раз.");
     assert.equal(await ui.details(), `Не удалось сохранить настройки.\n${refusal.message}`);
     await ui.answer("alert", "ОК");
-    assert.deepEqual(await ui.settingProblems(), [`«Каталог хранилища»: прокси-сервер не принял значение (${refusal.message}).`]);
+    await ui.waitForSettingProblems([`«Каталог хранилища»: прокси-сервер не принял значение (${refusal.message}).`]);
     assert.equal(await ui.value("storageDir"), file);
     assert.equal(proxy.savedConfig().storageDir, path.join(workstation.dir, "moved"));
     await ui.fill("storageDir", path.join(workstation.dir, "moved"));

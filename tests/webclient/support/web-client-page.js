@@ -52,6 +52,9 @@ class WebClientPage {
 
   /** Types into a field and leaves it, which is when the form takes the value. */
   async fill(name, value) {
+    // Clicked first, as a user does: qooxdoo's focus handling may hand a focus it did not see
+    // coming back to the field focused before, which then takes the typed text.
+    await this.field(name).click({ timeout: TIMEOUT });
     await this.field(name).fill(value, { timeout: TIMEOUT });
     await this.field(name).press("Tab");
   }
@@ -72,11 +75,19 @@ class WebClientPage {
     return (await details.innerText()).trim();
   }
 
-  /** The reasons the settings form gives for the values it will not send. */
-  async settingProblems() {
+  /** Waits until the settings form gives exactly these reasons for the values it will not send. */
+  async waitForSettingProblems(expected) {
     const problems = this.page.locator('[data-role="setting-problems"]');
-    await problems.waitFor({ state: "visible", timeout: TIMEOUT });
-    return (await problems.innerText()).trim().split("\n");
+    const read = async () => ((await problems.isVisible()) ? (await problems.innerText()).trim().split("\n") : []);
+    const deadline = Date.now() + TIMEOUT;
+    let actual = await read();
+    while (JSON.stringify(actual) !== JSON.stringify(expected)) {
+      if (Date.now() > deadline) {
+        throw new Error(`the form gives ${JSON.stringify(actual)}, not ${JSON.stringify(expected)}`);
+      }
+      await new Promise((r) => setTimeout(r, 100));
+      actual = await read();
+    }
   }
 
   /** Presses a button of the message window and waits for it to go. */
