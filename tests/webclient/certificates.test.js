@@ -13,6 +13,7 @@ const WebClientPage = require("./support/web-client-page");
 const teardown = require("./support/teardown");
 const { freePort } = require("./support/free-port");
 const { getJson } = require("./support/http");
+const { day } = require("./support/local-time");
 
 const ROOT_CA = "Velmar Test Root CA 2012";
 const ISSUING_CA = "Velmar Test Issuing CA 2012";
@@ -25,11 +26,6 @@ function expectedRow(pemFile) {
   const cert = new X509Certificate(fs.readFileSync(pemFile));
   const attribute = (name, type) => (new RegExp(`^${type}=(.+)$`, "m").exec(name) || [])[1];
   const owner = [attribute(cert.subject, "CN"), attribute(cert.subject, "O")].filter(Boolean).join(", ");
-  const two = (n) => String(n).padStart(2, "0");
-  const day = (text) => {
-    const d = new Date(text);
-    return `${two(d.getDate())}.${two(d.getMonth() + 1)}.${d.getFullYear()}`;
-  };
   return [owner, attribute(cert.issuer, "CN"), day(cert.validFrom), day(cert.validTo),
     BigInt(`0x${cert.serialNumber}`).toString()];
 }

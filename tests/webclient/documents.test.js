@@ -10,9 +10,11 @@ const DemoWorkstation = require("./support/demo-workstation");
 const StandInPortal = require("./support/stand-in-portal");
 const Proxy = require("./support/proxy");
 const Browser = require("./support/browser");
+const WebClientPage = require("./support/web-client-page");
 const teardown = require("./support/teardown");
 const { freePort } = require("./support/free-port");
 const { request, getJson } = require("./support/http");
+const { dayAndTime } = require("./support/local-time");
 
 const TIMEOUT = 60000;
 // The ids seed-documents gives its documents.
@@ -122,6 +124,40 @@ describe("the portal's document page", () => {
     assert.deepEqual(await finishedProcess(description, "Завершён"), [description, "Document received", "Завершён", ""]);
     await documentRow("inbox", "Р-2026/5521").filter({ has: page.getByText("подтверждены", { exact: true }) }).waitFor();
     await browser.screenshot("documents");
+  });
+
+  it("has the web client list the same processes in Russian by the documents' numbers", async () => {
+    const processes = await getJson(`${proxy.url}/local/rest/v1/processes`);
+    assert.deepEqual(processes.map((p) => [p.desc, p.docNum, p.state]), [
+      [`Send document # ${FULL_DRAFT}`, "И-2026/118", 2],
+      [`Send document # ${FULL_DRAFT}`, "И-2026/118", 3],
+      [`Receive document # ${INCOMING}`, "Р-2026/5521", 3]
+    ]);
+    assert.match(processes[0].errorMsg, /SCARD_W_WRONG_CHV/);
+    const client = new Browser(proxy.url);
+    try {
+      const ui = new WebClientPage(await client.open("/local/"));
+      await ui.openTab("Фоновые операции");
+      await ui.waitForText("Получение документа № Р-2026/5521");
+      const rows = client.page.locator("[role=row]").filter({ visible: true })
+        .filter({ has: client.page.locator(".qooxdoo-table-cell") });
+      const shown = [];
+      for (const row of await rows.all()) {
+        shown.push((await row.locator(".qooxdoo-table-cell").allInnerTexts()).map((t) => t.trim()));
+      }
+      const started = (p) => dayAndTime(p.started);
+      assert.deepEqual(shown, [
+        ["Отправка документа № И-2026/118", started(processes[0]), "Подписание документа", "Ошибка",
+          "Неверный пароль ключа. Проверьте раскладку и Caps Lock и введите пароль ещё раз."],
+        ["Отправка документа № И-2026/118", started(processes[1]), "Документ отправлен", "Завершён", ""],
+        ["Получение документа № Р-2026/5521", started(processes[2]), "Документ получен", "Завершён", ""]
+      ]);
+      await client.screenshot("documents-processes");
+      assert.deepEqual(client.outsideRequests, []);
+      assert.deepEqual(client.pageErrors, []);
+    } finally {
+      await client.close();
+    }
   });
 
   it("lists the attachments of the incoming document with links that download them", async () => {

@@ -12,6 +12,7 @@ const WebClientPage = require("./support/web-client-page");
 const teardown = require("./support/teardown");
 const { freePort } = require("./support/free-port");
 const { request, getJson } = require("./support/http");
+const { dayAndTime } = require("./support/local-time");
 
 describe("background processes", () => {
   let workstation;
@@ -45,7 +46,7 @@ describe("background processes", () => {
     assert.equal(process.stage, "Receive document from server");
     assert.match(process.started, /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z$/);
     assert.deepEqual(await ui.rowTexts(description),
-      [description, localDayAndTime(process.started), "Получение документа с портала", "Ошибка", process.errorMsg]);
+      [description, dayAndTime(process.started), "Получение документа с портала", "Ошибка", process.errorMsg]);
     await browser.screenshot("processes");
 
     await ui.clickCell(description);
@@ -93,9 +94,3 @@ describe("background processes", () => {
   });
 });
 
-/** The start as the page shows it: local date and time of the browser, which runs in this process's zone. */
-function localDayAndTime(iso) {
-  const t = new Date(iso);
-  const two = (n) => String(n).padStart(2, "0");
-  return `${two(t.getDate())}.${two(t.getMonth() + 1)}.${t.getFullYear()} ${two(t.getHours())}:${two(t.getMinutes())}:${two(t.getSeconds())}`;
-}
