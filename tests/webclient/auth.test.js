@@ -69,6 +69,33 @@ describe("#auth", () => {
     assert.equal(browser.page.url(), `${proxy.url}/local/#auth`);
   });
 
+  it("finds the advice for a failure by the error names, the answer's code or the HTTP status", async () => {
+    const wrongPin = "Неверный пароль ключа. Проверьте раскладку и Caps Lock и введите пароль ещё раз.";
+    const cases = [
+      [["setKeyPassword(): error #Code: 2148532331 (hex 0x8010006b).\nName: SCARD_W_WRONG_CHV.\nDescription: x.", 403], wrongPin],
+      // The reason at the end is the cause of the failure named before it.
+      [["init(): error #Code: 2148073504.\nName: NTE_FAIL.\nReason: cryptAcquireContext(demo): error\nName: NTE_BAD_KEYSET.", 500],
+        "Ключевой контейнер не найден. Выберите существующий контейнер на странице настроек."],
+      [["CryptoProCSPEngine::getCertificateDescriptionFromBlob(): error #Code: 2148086027 (hex 0x8009310b).\nName: CRYPT_E_ASN1_BADTAG.", 400],
+        "Файл повреждён или не является сертификатом. Выберите файл сертификата (.cer, .crt, .pem) или цепочки (.p7b)."],
+      [["Name: CRYPT_E_NOT_FOUND.", 500],
+        "Нужный сертификат не найден в хранилище. Обновите список или импортируйте сертификат на странице «Сертификаты»."],
+      [["The password does not open the file", 400, "wrong-password"],
+        "Неверный пароль файла. Проверьте раскладку и Caps Lock и введите пароль ещё раз."],
+      [["storageDir \"/x\" is a file, not a directory", 400, "invalid-setting", "storageDir"],
+        "Значение поля «Каталог хранилища» не принято и настройки не сохранены. Исправьте его и сохраните ещё раз."],
+      [["Нет связи с прокси-сервером", 0],
+        "Нет связи с прокси-сервером. Проверьте, что он запущен; страница подключится сама, когда он ответит."],
+      [["Bad Gateway", 502], "Не удалось подключиться к порталу. Проверьте подключение к сети и адрес портала в настройках."],
+      [["Gateway Timeout", 504], "Портал не ответил вовремя. Проверьте подключение к сети и повторите попытку позже."],
+      [["Something else went wrong", 500], null],
+      [["ERROR_SOMETHING_NEW", 500], null]
+    ];
+    const advice = await browser.page.evaluate((list) => list.map(([args]) =>
+      vpp.ErrorAdvice.of(new vpp.RestError(...args))), cases);
+    assert.deepEqual(advice, cases.map(([, expected]) => expected));
+  });
+
   it("returns the browser to the portal once the right password unlocks the key", async () => {
     await ui.fill("password", DemoWorkstation.PIN);
     await ui.click("Продолжить");

@@ -87,7 +87,8 @@ namespace vpp {
           return list;
         },
         (error) => {
-          this.keysProblem.setValue(qx.bom.String.escape(`Не удалось получить список ключевых контейнеров: ${errorText(error)}`));
+          const why = ErrorAdvice.of(error) || errorText(error);
+          this.keysProblem.setValue(qx.bom.String.escape(`Не удалось получить список ключевых контейнеров. ${why}`));
           this.keysProblem.show();
           return [] as KeyContainer[];
         }
