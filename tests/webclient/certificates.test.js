@@ -154,7 +154,7 @@ describe("certificates", () => {
   it("says that a certificate is in the store already instead of adding it", async () => {
     await ui.click("Импорт…");
     await browser.page.locator("input[type=file]").last().setInputFiles(workstation.pkiFile("user.pem"));
-    await ui.waitForText("Сертификат уже есть в хранилище.");
+    assert.ok(await ui.inSight(ui.text("Сертификат уже есть в хранилище.")), "the note is in sight");
     await ui.click("Добавить");
     assert.equal(await ui.message("status"), "Сертификат уже есть в хранилище.");
     await ui.answer("status", "ОК");
@@ -165,7 +165,7 @@ describe("certificates", () => {
     await ui.click("Импорт…");
     await browser.page.locator("input[type=file]").last().setInputFiles(workstation.pkiFile("expired.pem"));
     const warning = ui.text(`Срок действия сертификата истёк ${expectedRow(workstation.pkiFile("expired.pem"))[3]}.`);
-    await warning.waitFor({ state: "visible", timeout: 20000 });
+    assert.ok(await ui.inSight(warning), "the warning is in sight");
     const [red, green, blue] = (await warning.evaluate((e) => getComputedStyle(e).color)).match(/\d+/g).map(Number);
     assert.ok(red > 150 && green < 100 && blue < 100, `red warning, colour ${red},${green},${blue}`);
     await browser.screenshot("certificates-import-expired");
@@ -185,7 +185,7 @@ describe("certificates", () => {
   it("lists every certificate of a chain file in the preview", async () => {
     await ui.click("Импорт…");
     await browser.page.locator("input[type=file]").last().setInputFiles(workstation.pkiFile("chain.p7b"));
-    await ui.waitForText("Сертификатов в файле: 3");
+    assert.ok(await ui.inSight(ui.text("Сертификатов в файле: 3")), "the count is in sight");
     for (const file of ["user.pem", "intermediate.pem", "root.pem"]) {
       await ui.waitForText(expectedRow(workstation.pkiFile(file))[0]);
     }

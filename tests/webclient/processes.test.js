@@ -56,12 +56,7 @@ describe("background processes", () => {
     await ui.waitForText(process.errorMsg);
     await browser.screenshot("processes-details");
     // Shown, not merely present: nothing covers or clips the error's text (the window's, after the table's).
-    const error = browser.page.getByText(process.errorMsg, { exact: true }).last();
-    assert.ok(await error.evaluate((e) => {
-      const box = e.getBoundingClientRect();
-      const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
-      return box.height > 0 && (top === e || e.contains(top));
-    }), "the error is in sight");
+    assert.ok(await ui.inSight(browser.page.getByText(process.errorMsg, { exact: true }).last()), "the error is in sight");
     await ui.click("Закрыть");
     await ui.waitForNoText("Фоновая операция");
 

@@ -37,7 +37,8 @@ namespace vpp {
       this.progress.exclude();
       this.window.add(this.progress);
 
-      this.previewScroll.set({ maxHeight: 360 });
+      // Tall enough for one certificate with its warnings; a chain scrolls.
+      this.previewScroll.set({ minHeight: 200, maxHeight: 360 });
       this.previewScroll.exclude();
       this.window.add(this.previewScroll, { flex: 1 });
 

@@ -10,10 +10,7 @@ namespace vpp {
         ["Действителен:", qx.bom.String.escape(CertificateText.validity(certificate))],
         ["Серийный номер:", qx.bom.String.escape(certificate.serialNumber)]
       ];
-      rows.forEach(([caption, html], row) => {
-        this.widget.add(new qx.ui.basic.Label(caption).set({ font: "bold" }), { row, column: 0 });
-        this.widget.add(new qx.ui.basic.Label(html).set({ rich: true, wrap: true, selectable: true }), { row, column: 1 });
-      });
+      // What speaks against the certificate comes first, where it is read before the fields.
       const problem = CertificateText.validityProblem(certificate, now);
       if (problem) {
         this.addNote(problem, "invalid");
@@ -21,13 +18,21 @@ namespace vpp {
       if (certificate.stored) {
         this.addNote("Сертификат уже есть в хранилище.", "text-disabled");
       }
+      rows.forEach(([caption, html]) => {
+        const row = this.nextRow();
+        this.widget.add(new qx.ui.basic.Label(caption).set({ font: "bold" }), { row, column: 0 });
+        this.widget.add(new qx.ui.basic.Label(html).set({ rich: true, wrap: true, selectable: true }), { row, column: 1 });
+      });
       (this.widget.getLayout() as qx.ui.layout.Grid).setColumnFlex(1, 1);
     }
 
     private addNote(text: string, color: string): void {
-      const row = (this.widget.getLayout() as qx.ui.layout.Grid).getRowCount();
       this.widget.add(new qx.ui.basic.Label(text).set({ textColor: color, font: "bold", rich: true, wrap: true }),
-        { row, column: 0, colSpan: 2 });
+        { row: this.nextRow(), column: 0, colSpan: 2 });
+    }
+
+    private nextRow(): number {
+      return (this.widget.getLayout() as qx.ui.layout.Grid).getRowCount();
     }
   }
 }

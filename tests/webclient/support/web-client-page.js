@@ -66,6 +66,16 @@ class WebClientPage {
     return (await message.innerText()).trim();
   }
 
+  /** Whether a user sees the element: nothing covers it and no scrolled box clips it away. */
+  async inSight(locator) {
+    await locator.waitFor({ state: "visible", timeout: TIMEOUT });
+    return locator.evaluate((e) => {
+      const box = e.getBoundingClientRect();
+      const top = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+      return box.height > 0 && (top === e || e.contains(top));
+    });
+  }
+
   /** Opens "Подробнее" of the error window now open and reads the technical text it shows. */
   async details() {
     await this.message("alert");
