@@ -31,6 +31,7 @@ namespace vpp {
       if (/\s/.test(value)) {
         return "Адрес портала не может содержать пробелы.";
       }
+      // http and https addresses without a server name do not parse.
       let url: URL;
       try {
         url = new URL(value);
@@ -40,17 +41,9 @@ namespace vpp {
       if (url.protocol !== "https:" && url.protocol !== "http:") {
         return "Адрес портала должен начинаться с https:// или http://.";
       }
-      if (!url.hostname) {
-        return "В адресе портала нет имени сервера.";
-      }
       return url.search || url.hash || url.username || url.password || /[?#@]/.test(value)
         ? "Адрес портала — только сервер и путь, без имени пользователя, «?» и «#»."
         : null;
-    }
-
-    static networkTimeoutSeconds(value: string): string | null {
-      const seconds = Number(value);
-      return /^\d+$/.test(value) && seconds >= 5 && seconds <= 3600 ? null : "Время ожидания — целое число секунд от 5 до 3600.";
     }
   }
 }
