@@ -82,6 +82,8 @@ std::optional<int> handleOptions(const QStringList& arguments)
     if (!parser.positionalArguments().isEmpty())
         return refuseCommandLine(
             QCoreApplication::translate("cmd", "Unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+    if (parser.isSet(config) && parser.value(config).isEmpty())
+        return refuseCommandLine(QCoreApplication::translate("cmd", "Empty value after '-c'."));
 
     if (parser.isSet(QStringLiteral("help"))) {
         consoleStream() << parser.helpText();

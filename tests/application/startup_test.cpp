@@ -91,6 +91,8 @@ TEST(Startup, ABadCommandLineSaysWhyAndStartsNothing)
         {"-c without its file", {"-c"}, "Missing value after '-c'."},
         {"--config without its file", {"--stderr", "--config"}, "Missing value after '--config'."},
         {"a file without -c", {"CONFIG"}, "Unexpected argument 'CONFIG'."},
+        // A save of the settings would have no file to go to.
+        {"-c with an empty file name", {"-c", ""}, "Empty value after '-c'."},
     };
     for (const auto& c : cases) {
         ProxyProcess proxy;
@@ -250,7 +252,8 @@ TEST(Startup, LogsToADailyFileBesideTheConfiguration)
     for (int i = 0; i < 100; ++i) {
         try {
             // The token file is there once the proxy listens.
-            if (httpRequest(port, "GET", "/quit", {}, {{"Authorization", "Bearer " + proxy.accessToken()}}).status == 200)
+            if (httpRequest(port, "GET", "/quit", {}, {{"Authorization", "Bearer " + proxy.accessToken()}}).status
+                == 200)
                 break;
         } catch (const Poco::Exception&) {
             QThread::msleep(50);
