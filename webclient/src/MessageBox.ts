@@ -6,8 +6,8 @@ namespace vpp {
     /** Open windows about a proxy that did not answer; they are moot once it answers again. */
     private static readonly connectionErrors = new Set<qx.ui.window.Window>();
 
-    static error(text: string, details?: string): Promise<void> {
-      return MessageBox.show("error", "Ошибка", text, ["ОК"], details).then(() => undefined);
+    static error(text: string): Promise<void> {
+      return MessageBox.show("error", "Ошибка", text, ["ОК"]).then(() => undefined);
     }
 
     /**
