@@ -17,7 +17,7 @@ const char* const page = R"(<!DOCTYPE html>
 <h1>Портал недоступен</h1>
 <p id="reason">%1</p>
 <p>Проверьте подключение к сети и адрес портала в настройках.</p>
-<p><a id="retry" href="%2">Повторить</a> &nbsp; <a id="settings" href="/local/">Открыть настройки</a></p>
+<p><a id="retry" href="%2">Повторить</a> &nbsp; <a id="settings" href="/local/#settings">Открыть настройки</a></p>
 </body>
 </html>
 )";

@@ -220,7 +220,7 @@ TEST(TlsForwardingFailure, UnreachablePortalIsAPageOrATextNamingTheCause)
     EXPECT_EQ(page.status, 502);
     EXPECT_EQ(page.header("content-type"), "text/html; charset=utf-8");
     for (const char* text : {"Портал недоступен", "соединение отклонено", "Повторить", "Открыть настройки",
-                             "href=\"/webclient/page?x=1\"", "href=\"/local/\""})
+                             "href=\"/webclient/page?x=1\"", "href=\"/local/#settings\""})
         EXPECT_NE(page.body.find(text), std::string::npos) << text << "\n" << page.body;
     EXPECT_EQ(proxy.records("WARN").size(), 2U) << proxy.log();
     EXPECT_TRUE(proxy.records("WARN")[0].find("/webclient/page?x=1") != std::string::npos) << proxy.log();

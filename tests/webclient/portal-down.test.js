@@ -24,7 +24,7 @@ describe("portal down", () => {
     config.appUrl = `https://127.0.0.1:${portalPort}`;
     proxy = new Proxy(workstation, config);
     await proxy.start();
-    await proxy.unlockKey();
+    // The key stays locked: the settings must open all the same, not the key page.
     browser = new Browser(proxy.url, ["/local/", "/webclient/"]);
   });
 
@@ -42,9 +42,11 @@ describe("portal down", () => {
     await browser.screenshot("portal-down");
 
     await ui.click("Открыть настройки");
-    await page.waitForURL(`${proxy.url}/local/`, { timeout: 20000 });
-    await ui.waitForText("Настройки клиента портала");
+    await page.waitForURL(`${proxy.url}/local/#settings`, { timeout: 20000 });
+    // The settings themselves, in sight, and not the key page that a locked key opens otherwise.
+    assert.ok(await ui.inSight(ui.field("appUrl")), "the settings form is in sight");
     assert.equal(await ui.value("appUrl"), `https://127.0.0.1:${portalPort}`);
+    await ui.waitForNoText("Пароль ключа:");
     assert.deepEqual(browser.outsideRequests, []);
     assert.deepEqual(browser.pageErrors, []);
   });

@@ -5,6 +5,8 @@ namespace vpp {
    */
   export class WebClient {
     static readonly AUTH_HASH = "#auth";
+    /** Opens the settings even with the key locked: the proxy's page for an unreachable portal links it. */
+    static readonly SETTINGS_HASH = "#settings";
 
     private readonly api = new RestClient();
     private readonly settings = new SettingsPage(this.api, () => this.openAuth());
@@ -86,13 +88,14 @@ namespace vpp {
         this.auth.load().catch((error) => MessageBox.failure("Не удалось получить сертификат ключа.", error));
         return;
       }
+      const settingsAsked = window.location.hash === WebClient.SETTINGS_HASH;
       this.settings.load()
         .then((answer) => {
-          if (starting && !answer.initial && answer.keyUnlocked === false && this.settings.hasKey()) {
+          if (starting && !settingsAsked && !answer.initial && answer.keyUnlocked === false && this.settings.hasKey()) {
             this.openAuth();
             return;
           }
-          if (answer.initial) {
+          if (answer.initial || settingsAsked) {
             this.tabs.setSelection([this.settings.page]);
           }
           this.reloadSelected();
