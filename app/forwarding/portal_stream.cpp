@@ -41,9 +41,12 @@ void PortalStream::open(const QString& portal, const QString& host, quint16 port
         connection->tls = tlsEngine->createTlsStream(connection->socket);
         const auto* failure = dynamic_cast<const nxcrypto::TlsFailure*>(connection->tls.data());
         if (failure && !failure->failureReason().isEmpty()) {
-            throw PortalUnavailable(connection->socket->timedOut() ? PortalUnavailable::Cause::TimedOut
-                                    : failure->serverCertificateRefused() ? PortalUnavailable::Cause::Untrusted
-                                                                          : PortalUnavailable::Cause::Unreachable,
+            // Our own time-out ends the handshake as if the server had closed the connection: that
+            // reason would be false.
+            if (connection->socket->timedOut())
+                throw PortalUnavailable(PortalUnavailable::Cause::TimedOut, portal);
+            throw PortalUnavailable(failure->serverCertificateRefused() ? PortalUnavailable::Cause::Untrusted
+                                                                        : PortalUnavailable::Cause::Unreachable,
                                     portal, failure->failureReason());
         }
     }
@@ -53,9 +56,6 @@ void PortalStream::open(const QString& portal, const QString& host, quint16 port
     m_connection = connection;
 }
 
-bool PortalStream::timedOut() const
-{
-    return m_connection && m_connection->socket->timedOut();
-}
+bool PortalStream::timedOut() const { return m_connection && m_connection->socket->timedOut(); }
 
 } // namespace tessel

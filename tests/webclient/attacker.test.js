@@ -16,7 +16,7 @@ const { request, getJson } = require("./support/http");
 const teardown = require("./support/teardown");
 
 const DRAFT = "0f8fad5b-d9cb-469f-a165-70867728950e";
-const INCOMING = "16fd2706-8baf-433b-82eb-8c7fada847da";
+const INCOMING = StandInPortal.INCOMING;
 
 /** A site of its own, on another origin than the proxy's, that serves the attack pages. */
 function attackerSite(pages) {

@@ -20,7 +20,7 @@ const TIMEOUT = 60000;
 // The ids seed-documents gives its documents.
 const FULL_DRAFT = "0f8fad5b-d9cb-469f-a165-70867728950e";
 const EMPTY_DRAFT = "7c9e6679-7425-40de-944b-e07fc1f90ae7";
-const INCOMING = "16fd2706-8baf-433b-82eb-8c7fada847da";
+const INCOMING = StandInPortal.INCOMING;
 
 describe("the portal's document page", () => {
   let workstation;

@@ -106,8 +106,9 @@ TEST_F(ReceiveDocument, AHungPortalFailsTheProcessAfterTheNetworkTimeout)
     ASSERT_EQ(call("GET", std::string("inbox/") + incoming).status, 200);
     const QJsonObject status = finishedProcessOf(incoming);
     EXPECT_EQ(status.value("state").toInt(), 2);
-    EXPECT_TRUE(status.value("errorMsg").toString().startsWith(QStringLiteral("Портал не отвечает")))
-        << status.value("errorMsg").toString().toStdString();
+    // Nothing but the time-out: the handshake it cut short is no connection the server closed.
+    EXPECT_EQ(status.value("errorMsg").toString(),
+              QStringLiteral("Портал не отвечает: %1").arg(QString::fromStdString(portal.url(""))));
 
     // A page of the portal ends as well, with the proxy's own page.
     const CurlAnswer page = runCurl({"-H", "Accept: text/html", proxy.url("/webclient/page")});

@@ -31,6 +31,11 @@ class StandInPortal {
     this.port = Number(fs.readFileSync(this.portFile, "utf8").trim());
   }
 
+  /** The signed incoming document of seedDocuments. */
+  static get INCOMING() {
+    return "16fd2706-8baf-433b-82eb-8c7fada847da";
+  }
+
   /** Writes the sample documents of seed-documents, signed by the PKI's agent, into the state directory. */
   seedDocuments() {
     ChildProcess.run(tools.seedDocuments(), [this.dir, this.workstation.pki]);
