@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -34,13 +36,13 @@ std::vector<fs::path> codeFiles()
 
 std::vector<std::string> quotedIncludes(const fs::path& file)
 {
-    static const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
+    static const QRegularExpression include(QStringLiteral(R"re(^\s*#\s*include\s+"([^"]+)")re"));
     std::ifstream in(file);
     std::vector<std::string> names;
     for (std::string line; std::getline(in, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, include))
-            names.push_back(match[1]);
+        const QRegularExpressionMatch match = include.match(QString::fromStdString(line));
+        if (match.hasMatch())
+            names.push_back(match.captured(1).toStdString());
     }
     return names;
 }

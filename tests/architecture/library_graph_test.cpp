@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,18 +36,19 @@ bool isProjectLibrary(const std::string& label, const std::string& shape)
 LibraryGraph readGraph(const fs::path& dotFile)
 {
     std::ifstream dot(dotFile);
-    const std::regex node(R"re(^\s*"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)",\s*shape\s*=\s*(\w+))re");
-    const std::regex edge(R"re(^\s*"(node\d+)"\s*->\s*"(node\d+)")re");
+    const QRegularExpression node(
+        QStringLiteral(R"re(^\s*"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)",\s*shape\s*=\s*(\w+))re"));
+    const QRegularExpression edge(QStringLiteral(R"re(^\s*"(node\d+)"\s*->\s*"(node\d+)")re"));
     std::map<std::string, std::string> labels;
     std::map<std::string, std::string> shapes;
     std::vector<std::pair<std::string, std::string>> edges;
     for (std::string line; std::getline(dot, line);) {
-        std::smatch match;
-        if (std::regex_search(line, match, node)) {
-            labels[match[1]] = match[2];
-            shapes[match[1]] = match[3];
-        } else if (std::regex_search(line, match, edge))
-            edges.emplace_back(match[1], match[2]);
+        const QString text = QString::fromStdString(line);
+        if (const QRegularExpressionMatch match = node.match(text); match.hasMatch()) {
+            labels[match.captured(1).toStdString()] = match.captured(2).toStdString();
+            shapes[match.captured(1).toStdString()] = match.captured(3).toStdString();
+        } else if (const QRegularExpressionMatch link = edge.match(text); link.hasMatch())
+            edges.emplace_back(link.captured(1).toStdString(), link.captured(2).toStdString());
     }
     LibraryGraph graph;
     for (const auto& [id, label] : labels) {

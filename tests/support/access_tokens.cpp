@@ -1,10 +1,12 @@
 #include "access_tokens.h"
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <regex>
 
 namespace testsupport {
 namespace {
@@ -43,14 +45,14 @@ std::string readAccessToken(const std::string& configFile)
 
 std::vector<std::string> withAccessToken(const std::vector<std::string>& curlArguments)
 {
-    static const std::regex proxyUrl(R"(^http://(127\.0\.0\.1|localhost):(\d+)(/.*)?$)");
+    static const QRegularExpression proxyUrl(QStringLiteral(R"(^http://(127\.0\.0\.1|localhost):(\d+)(/.*)?$)"));
     std::string token;
     for (const std::string& argument : curlArguments) {
         if (argument.rfind("Authorization:", 0) == 0)
             return curlArguments;
-        std::smatch match;
-        if (token.empty() && std::regex_match(argument, match, proxyUrl))
-            token = accessTokenOf(static_cast<unsigned short>(std::stoi(match[2])));
+        const QRegularExpressionMatch match = proxyUrl.match(QString::fromStdString(argument));
+        if (token.empty() && match.hasMatch())
+            token = accessTokenOf(static_cast<unsigned short>(match.captured(2).toUShort()));
     }
     if (token.empty())
         return curlArguments;
