@@ -1,5 +1,7 @@
 #include "core/settings_check.h"
 
+#include "core/config.h"
+
 #include <Poco/Exception.h>
 #include <Poco/Net/SocketAddress.h>
 
@@ -47,7 +49,10 @@ void checkAppUrl(const QJsonValue& value)
     const QString message = QStringLiteral("appUrl must be an absolute http or https address without spaces");
     if (!value.isString())
         throw InvalidSetting(field, message);
-    QString text = value.toString().trimmed();
+    // The form the configuration keeps: trimmed, without a trailing "/".
+    Config tidied;
+    tidied.setAppUrl(value.toString());
+    const QString text = tidied.appUrl();
     if (hasSpace(text))
         throw InvalidSetting(field, message);
     const QUrl url(text, QUrl::StrictMode);
@@ -55,9 +60,7 @@ void checkAppUrl(const QJsonValue& value)
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty()
         || url.hasQuery() || url.hasFragment() || !url.userInfo().isEmpty())
         throw InvalidSetting(field, message);
-    // The stored form drops a trailing "/"; anything else it changed would be lost.
-    if (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
+    // Anything else the stored form changed would be lost.
     const QString stored = QUrl(text, QUrl::TolerantMode).toString();
     if (stored.compare(text, Qt::CaseInsensitive) != 0)
         throw InvalidSetting(field, QStringLiteral("appUrl \"%1\" would be stored as \"%2\"").arg(text, stored));
