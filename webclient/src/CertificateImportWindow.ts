@@ -105,7 +105,7 @@ namespace vpp {
         .then(() => {
           this.window.close();
           this.onAdded();
-          return MessageBox.information(this.leafStored ? "Сертификат уже есть в хранилище." : "Сертификат добавлен.");
+          return MessageBox.information(this.leafStored ? CertificateText.ALREADY_STORED : "Сертификат добавлен.");
         })
         .catch((error) => MessageBox.failure("Не удалось добавить сертификат.", error));
     }

@@ -16,7 +16,7 @@ namespace vpp {
         this.addNote(problem, "invalid");
       }
       if (certificate.stored) {
-        this.addNote("Сертификат уже есть в хранилище.", "text-disabled");
+        this.addNote(CertificateText.ALREADY_STORED, "text-disabled");
       }
       rows.forEach(([caption, html]) => {
         const row = this.nextRow();

@@ -1,6 +1,8 @@
 namespace vpp {
   /** How certificate fields read on the page. */
   export class CertificateText {
+    static readonly ALREADY_STORED = "Сертификат уже есть в хранилище.";
+
     /** The common name of a distinguished name, or the whole name when it has none. */
     static commonName(distinguishedName: string): string {
       return new DistinguishedName(distinguishedName).commonName();

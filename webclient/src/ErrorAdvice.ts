@@ -1,3 +1,5 @@
+// The advice tables are built when this class is defined and take texts of CertificateText.
+/// <reference path="CertificateText.ts" />
 namespace vpp {
   /**
    * What a failure means to the user and what to do about it, in one Russian sentence. The
@@ -9,6 +11,7 @@ namespace vpp {
     private static readonly NO_CONTAINER = "Ключевой контейнер не найден. Выберите существующий контейнер на странице настроек.";
     private static readonly DAMAGED_FILE =
       "Файл повреждён или не является сертификатом. Выберите файл сертификата (.cer, .crt, .pem) или цепочки (.p7b).";
+    private static readonly CONTAINER_EXISTS = "Ключевой контейнер с таким именем уже есть. Укажите другое имя.";
     private static readonly FILE_ACCESS = "Нет доступа к файлу или каталогу. Проверьте путь и права доступа к нему.";
     private static readonly PORTAL_TIMEOUT = "Портал не ответил вовремя. Проверьте подключение к сети и повторите попытку позже.";
     private static readonly PORTAL_UNREACHABLE =
@@ -27,7 +30,7 @@ namespace vpp {
       NTE_NO_KEY: "В ключевом контейнере нет ключа. Выберите другой контейнер на странице настроек.",
       NTE_BAD_KEY: "Ключ повреждён или не подходит для этой операции. Выберите другой ключевой контейнер.",
       NTE_BAD_PUBLIC_KEY: "Открытый ключ сертификата повреждён или не подходит. Проверьте сертификат.",
-      NTE_EXISTS: "Ключевой контейнер с таким именем уже есть. Укажите другое имя.",
+      NTE_EXISTS: ErrorAdvice.CONTAINER_EXISTS,
       NTE_BAD_SIGNATURE: "Подпись неверна: данные изменены после подписания или подпись повреждена. Запросите документ заново.",
       NTE_BAD_ALGID: "Алгоритм не поддерживается: нужен ключ или сертификат ГОСТ Р 34.10-2012 или 34.10-2001.",
       CRYPT_E_UNKNOWN_ALGO: "Алгоритм в файле не поддерживается: нужен сертификат ГОСТ Р 34.10-2012 или 34.10-2001.",
@@ -41,7 +44,7 @@ namespace vpp {
       CRYPT_E_INVALID_MSG_TYPE: ErrorAdvice.DAMAGED_FILE,
       CRYPT_E_MSG_ERROR: "Сообщение PKCS#7 повреждено. Запросите файл или документ заново.",
       CRYPT_E_NOT_FOUND: "Нужный сертификат не найден в хранилище. Обновите список или импортируйте сертификат на странице «Сертификаты».",
-      CRYPT_E_EXISTS: "Сертификат уже есть в хранилище.",
+      CRYPT_E_EXISTS: CertificateText.ALREADY_STORED,
       CRYPT_E_SIGNER_NOT_FOUND: "Сертификат подписавшего не найден. Импортируйте его на странице «Сертификаты».",
       CRYPT_E_INVALID_X500_STRING: "Имя в сертификате записано неверно. Проверьте сертификат.",
       SEC_E_UNTRUSTED_ROOT:
@@ -66,7 +69,7 @@ namespace vpp {
       "no-key": "В файле нет закрытого ключа. Выберите файл, сохранённый вместе с закрытым ключом.",
       "not-gost-key": "Ключ в файле не является ключом ГОСТ Р 34.10-2001 или ГОСТ Р 34.10-2012. Выберите файл с ключом ГОСТ.",
       "no-key-certificate": "В файле нет сертификата ключа. Выберите файл, сохранённый вместе с сертификатом.",
-      "container-exists": "Ключевой контейнер с таким именем уже есть. Укажите другое имя."
+      "container-exists": ErrorAdvice.CONTAINER_EXISTS
     };
 
     /** HTTP statuses that say enough by themselves; 0 is a proxy that did not answer. */

@@ -46,13 +46,6 @@ namespace vpp {
     keyUnlocked?: boolean;
   }
 
-  /** The 400 answer to settings that the proxy would not store as sent. */
-  export interface SettingRefusal {
-    error: "invalid-setting";
-    field: string;
-    message: string;
-  }
-
   export interface ProcessInfo {
     processId: string;
     desc: string;
