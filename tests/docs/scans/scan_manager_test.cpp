@@ -14,6 +14,8 @@
 
 #include <fstream>
 
+#include <unistd.h>
+
 using namespace tessel::docs;
 using tessel::rest::TempStorage;
 
@@ -102,7 +104,8 @@ TEST_F(Scans, SavingReplacesThePartAndLeavesNoArchiveBehind)
     scans()->saveScan(m_session, m_id, 2, {addTempUpload(page(7))});
 
     EXPECT_EQ(openedPages(drafts, 2), QList<QByteArray>{page(7)});
-    EXPECT_EQ(QDir::temp().entryList({"kmtScan.*"}, QDir::Files).size(), 0);
+    // Only this process's files: tests run beside it in other processes make archives of their own.
+    EXPECT_EQ(QDir::temp().entryList({QStringLiteral("kmtScan.%1.*").arg(getpid())}, QDir::Files).size(), 0);
 }
 
 TEST_F(Scans, AScanSavedIntoADraftOnlyThePortalHoldsSurvivesTheNextSave)
