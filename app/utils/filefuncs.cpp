@@ -234,9 +234,10 @@ QList<QFileInfo> unzip(const QFileInfo& archive, const QString& directory)
         throw decompressError(handler.errors().first());
 
     QList<QFileInfo> files;
-    const QDir target(directory);
+    // Joined as text: Qt takes a name that starts with ':' for a resource path and would drop the
+    // directory (found by fuzzing).
     for (const auto& [name, path] : extractor.mapping())
-        files.append(QFileInfo(target, QString::fromStdString(path.toString())));
+        files.append(QFileInfo(directory + QLatin1Char('/') + QString::fromStdString(path.toString())));
     return files;
 }
 

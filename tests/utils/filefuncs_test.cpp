@@ -181,6 +181,23 @@ TEST(FileFuncs, ZipAndUnzipRoundTripInEntryNameOrder)
     EXPECT_EQ(readFile(extracted[2].filePath()), "page 1");
 }
 
+// Qt reads a name that starts with ':' as a resource path: the extracted file must still be named
+// in the target directory.
+TEST(FileFuncs, UnzipNamesAnEntryStartingWithAColonInTheTarget)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("source"));
+    writeFile(source, "page");
+    const QFileInfo archive(dir.filePath(QStringLiteral("pages.zip")));
+    zip(archive, {QFileInfo(source)}, QStringList{QStringLiteral(":page.img")});
+
+    QTemporaryDir target;
+    const QList<QFileInfo> extracted = unzip(archive, target.path());
+    ASSERT_EQ(extracted.size(), 1);
+    EXPECT_EQ(extracted[0].absoluteFilePath(), QDir(target.path()).absolutePath() + QStringLiteral("/:page.img"));
+    EXPECT_EQ(readFile(extracted[0].filePath()), "page");
+}
+
 TEST(FileFuncs, UnzipOrdersByNameNotByArchivePosition)
 {
     QTemporaryDir dir;
